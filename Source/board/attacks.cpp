@@ -101,16 +101,30 @@ bool RepeatsEarlier(Position* pos, const UndoRecord& earlier) {
 }
 
 int IsDraw(Position* pos, int in_check, int occurrences) {
-  if (pos->fifty < 4) return 0;
-  if (pos->fifty >= 100 && IsMate(pos, in_check) == 0) return 1;
+  if (pos->fifty < 4) return NoDraw;
+  if (pos->fifty >= 100 && IsMate(pos, in_check) == 0) return DrawFifty;
   const ThreadRecord* td = pos->owner;
   const int u = td->game_ply;
   int stop = u - pos->fifty;
   if (stop < 0) stop = 0;
   int count = 1;
   for (int i = u - 4; i >= stop; i -= 2)
-    if (RepeatsEarlier(pos, td->undo[i]) && ++count >= occurrences) return 2;
-  return 0;
+    if (RepeatsEarlier(pos, td->undo[i]) && ++count >= occurrences) return DrawRepetition;
+  return NoDraw;
+}
+
+bool NoMatePossible(const Position* pos) {
+  const Bitboard* w = pos->bb[White];
+  const Bitboard* b = pos->bb[Black];
+  if (w[Pawn] | b[Pawn] | w[Rook] | b[Rook] | w[Queen] | b[Queen]) return false;
+  const Bitboard knights = w[Knight] | b[Knight], bishops = w[Bishop] | b[Bishop];
+  if (PopCount(knights | bishops) <= 1) return true;
+  return !knights && (!(bishops & kDarkSquares) || !(bishops & ~kDarkSquares));
+}
+
+int GameDrawn(Position* pos) {
+  if (NoMatePossible(pos)) return DrawNoMate;
+  return IsDraw(pos, InCheck(pos), 3);
 }
 
 int GivesCheck(const Position* pos, Move move) {

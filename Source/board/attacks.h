@@ -24,8 +24,22 @@ int IsMate(Position* pos, int in_check);
 // en-passant captures.
 bool RepeatsEarlier(Position* pos, const UndoRecord& earlier);
 
-// 0 no draw, 1 fifty-move rule, 2 repetition reaching occurrences.
+// The rules that draw a game.
+enum : int { NoDraw = 0, DrawFifty = 1, DrawRepetition = 2, DrawNoMate = 3 };
+
+// NoDraw, DrawFifty, or DrawRepetition once the position has occurred
+// occurrences times.
 int IsDraw(Position* pos, int in_check, int occurrences);
+
+// Whether neither side can ever mate: kings alone, a king and one knight or
+// bishop against a king, or kings and bishops all on squares of one colour.
+bool NoMatePossible(const Position* pos);
+
+// The rule that ends the game in this position, short of a mate or a
+// stalemate: the fifty-move rule (a mate on the move that reaches it
+// stands), a third occurrence, or no mate possible. Generates into the
+// current ply's list.
+int GameDrawn(Position* pos);
 
 // Whether the move of the side to move checks the enemy king: 0 no, 1 direct,
 // 2 discovered (which wins over direct). En passant and castling count as the

@@ -29,6 +29,7 @@ constexpr uint8_t init_king_sq[2] = {4, 60};
 constexpr uint16_t npv[8] = {0, 0, 3, 3, 5, 10, 0, 0};
 constexpr uint32_t msig[8] = {0, 1, 16, 256, 4096, 65536, 0, 0};
 constexpr int16_t piece_value[8] = {0, 100, 330, 330, 530, 1000, 10000, 0};
+constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;  // a1 is dark
 constexpr char pchr[] = "KQRBNP";
 constexpr char fen_opn[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 extern const uint8_t csbits[64];

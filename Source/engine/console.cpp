@@ -25,6 +25,7 @@
 #include "engine/output.h"
 #include "engine/params.h"
 #include "engine/textline.h"
+#include "engine/uci.h"
 #include "eval/display.h"
 #include "eval/weights.h"
 #include "search/output.h"
@@ -185,22 +186,26 @@ void Analyse(const Words& cmd) {
 
 void MoveSearch(const Words&) { SearchData.go_request = StateThinking; }
 
-// Ends self-play whenever it comes: with the search it stops, between two of
-// its searches, or asked for behind another search.
+// Whenever it comes: with the search it stops, between two of its searches,
+// or asked for behind another search.
+void EndSelfPlay() {
+  if (!selfplay) return;
+  selfplay = 0;
+  SearchData.go_request = 0;
+}
+
 void Abort(const Words&) {
-  if (selfplay) {
-    selfplay = 0;
-    SearchData.go_request = 0;
-  }
+  EndSelfPlay();
   SearchData.stop = StopAbort;
 }
 
 void Board(const Words&) { ShowGameBoard(); }
 
+// A game the rules have ended plays no move.
 void SelfPlay(const Words&) {
   Personality.Ponder = 0;
   selfplay = 1;
-  SearchData.go_request = StateThinking;
+  if (!SelfPlayDrawn()) SearchData.go_request = StateThinking;
 }
 
 constexpr char kTestFile[] = "test.epd";
@@ -341,8 +346,14 @@ void Save(const Words&) { SaveGame(); }
 
 void Edit(const Words&) { EditBoard(); }
 
+// The scratch board of a command that runs beside a search: a search that
+// starts meanwhile copies the game position, so its tests of moves and
+// exchanges, which change a board while they look, run on a copy.
+Position ScratchBoard() { return CTD->pos; }
+
 void Book(const Words&) {
-  PG_GetBookMove(&CTD->pos);
+  Position pos = ScratchBoard();
+  PG_GetBookMove(&pos);
   ShowMessage("");
 }
 
@@ -378,11 +389,11 @@ void Perft(const Words& cmd) {
 }
 
 void Swap(const Words&) {
-  Position* pos = &CTD->pos;
+  Position pos = ScratchBoard();
   for (int sq = 0; sq < 64; sq++) {
-    const int code = pos->board[sq];
+    const int code = pos.board[sq];
     if (!code) continue;
-    const int v = swapoff(pos, PieceColour(code) ^ 1, NoSquare, sq);
+    const int v = swapoff(&pos, PieceColour(code) ^ 1, NoSquare, sq);
     if (v) std::printf("sq= %s, swap= %d\n", tbl[sq], v);
   }
   std::fflush(stdout);
@@ -555,12 +566,18 @@ void TypedMove(const char* word) {
   }
   char text[kMoveTextSize] = "";
   Move m = NullMove;
+  int reading = kTextNoMove;
   if (std::strlen(word) < size_t(kMoveTextSize)) {
     std::strcpy(text, word);
-    if (!IsValidMove(text, &m)) m = NullMove;
+    Position pos = ScratchBoard();
+    reading = ReadMoveText(&pos, text, &m);
   }
-  if (!m) {
-    if (!text[0] || MoveTextMatches(text) != 2) ShowFormatted("unknown command or illegal move '%s'", word);
+  if (reading == kTextAmbiguous) {
+    std::fputs("ambiguous move\n", stdout);
+    std::fflush(stdout);
+  }
+  if (reading != kTextOneMove) {
+    if (reading == kTextNoMove) ShowFormatted("unknown command or illegal move '%s'", word);
     return;
   }
   AbandonSearch();
@@ -595,6 +612,16 @@ constexpr Entry kCommands[] = {
     {"swap", Swap},        {"set", Set},
     {"move", PlayMove},
 };
+
+// "uci" leaves the console for good. A running search writes its lines in
+// the protocol it reads, so it is reported in the console's first; self-play
+// ends with it.
+void ToProtocol() {
+  EndSelfPlay();
+  QuietSearch();
+  char uci[] = "uci";
+  ProcessUCI(uci);
+}
 
 // While a long command runs only "." and "quit" are taken.
 void AnswerWhileLong(const Words& cmd, const char* line) {
@@ -670,6 +697,10 @@ void ProcessConsole(const char* line) {
   if (!cmd.word[0][0]) return;
   if (long_command.name) {
     AnswerWhileLong(cmd, line);
+    return;
+  }
+  if (!std::strcmp(line, "uci")) {
+    ToProtocol();
     return;
   }
   for (const Entry& e : kCommands) {

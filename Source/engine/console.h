@@ -3,7 +3,8 @@
 // evaluation display, and changes settings.
 #pragma once
 
-// Interprets one non-empty input line (without its line end). Main thread only.
+// Interprets one non-empty input line (without its line end); the line "uci"
+// returns to the protocol for good. Main thread only.
 void ProcessConsole(const char* line);
 
 // The fixed time per move that "go" and "an" set: a search under it runs

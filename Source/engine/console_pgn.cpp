@@ -42,12 +42,12 @@ void SanText(Move m, char* out) {
   UnmakeMove(pos);
 }
 
-// The result of the game that stands on the board: decided by a mate or a
-// stalemate, else "*", a game still in progress.
+// The result of the game that stands on the board: decided by a mate, a
+// stalemate or a rule that draws it, else "*", a game still in progress.
 const char* ResultToken() {
   Position* pos = &CTD->pos;
   Move moves[256];
-  if (LegalMoves(pos, moves)) return "*";
+  if (LegalMoves(pos, moves)) return GameDrawn(pos) == NoDraw ? "*" : "1/2-1/2";
   if (!SqAtakd(pos, pos->list[pos->side][King][0], pos->side ^ 1)) return "1/2-1/2";
   return pos->side == White ? "0-1" : "1-0";
 }
@@ -191,14 +191,6 @@ void SetBothClocks() {
 }
 
 }  // namespace
-
-int MoveTextMatches(const char* text) {
-  char t[kMoveTextSize];
-  if (std::strlen(text) >= sizeof t) return kTextNoMove;
-  std::strcpy(t, text);
-  Move m;
-  return ReadMoveText(&CTD->pos, t, &m);
-}
 
 void LoadGame(const char* path, const char* game) {
   char line[300];

@@ -2,10 +2,6 @@
 // record, "save" appends the game record to "tmp.pgn".
 #pragma once
 
-// What the move reader makes of text on the game position: 0 no move, 1 one
-// move, 2 more than one (the reader then says "ambiguous move").
-int MoveTextMatches(const char* text);
-
 // Loads game number `game` (empty: 1), or the first game whose tags hold the
 // text `game`, from the PGN file `path`, counting games as the tools do, and
 // plays it from its start. A file that cannot be read or a game that is not
@@ -16,6 +12,7 @@ void LoadGame(const char* path, const char* game);
 // Appends the game record, from its start to the game ply, as a game every
 // PGN reader takes: the Event tag (and SetUp and FEN when it does not start
 // from the standard position), a blank line, the moves in standard notation
-// and the result ("*" unless a mate or stalemate ends it). One line names the
-// file written, or says it could not be opened or written.
+// and the result ("*" unless a mate, a stalemate or a rule that draws ends
+// it). One line names the file written, or says it could not be opened or
+// written.
 void SaveGame();

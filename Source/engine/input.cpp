@@ -76,9 +76,9 @@ bool UserInput() {
   if (!TakeInputLine(line, sizeof line)) return false;
   if (line[0] == kDroppedLine)  // no other line is queued empty
     ShowDroppedLine();
-  else if (PBlock.protocol == 1 || std::strcmp(line, "uci") == 0)
+  else if (PBlock.protocol == 1)
     ProcessUCI(line);
-  else if (PBlock.protocol == 0)
+  else
     ProcessConsole(line);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/legal.h"
@@ -36,9 +37,8 @@ constexpr int kWatchUs = 1000;  // between two looks at a running search
 // looked at again after it.
 constexpr int kLongestWaitUs = 1000 * 1000 * 1000;
 
-// Set when a go met a refused position, or a console "go" a game past the
-// fifty-move limit: the null answer is then meant, not a search that found
-// nothing.
+// Set when a go met a refused position: the null answer is then meant, not
+// a search that found nothing.
 bool no_move_answer = false;
 
 void AskBook() {
@@ -62,14 +62,7 @@ void StartGo() {
   hold_result = infinite_go;
   infinite_go = false;
   if (Personality.OwnBook && !no_move_answer && GamePlies(CTD) < Personality.OwnBook_Depth) AskBook();
-  if (SearchData.pv[1] == NullMove && !no_move_answer) {
-    // A controller wants a move whatever the count; the console's self-play
-    // ends at the limit instead.
-    if (CTD->pos.fifty > 100 && PBlock.protocol == 0)
-      no_move_answer = true;
-    else
-      StartSearch();
-  }
+  if (SearchData.pv[1] == NullMove && !no_move_answer) StartSearch();
   SearchData.go_request = 0;
 }
 
@@ -135,8 +128,9 @@ double ControlTime() {
 }
 
 // Console self-play after a search of the game position: its move is played
-// and the other side's search asked for. A search that a command ended
-// before it chose a move is asked for again, for the same position.
+// and the other side's search asked for, unless the rules end the game. A
+// search that a command ended before it chose a move is asked for again, for
+// the same position.
 void PlaySelfPlayMove(Move best, bool search_again) {
   const int side = CTD->pos.side;
   SearchData.clock[side] = SearchData.clock[side] - SearchData.elapsed + SearchData.increment;
@@ -150,7 +144,7 @@ void PlaySelfPlayMove(Move best, bool search_again) {
     MakeMove(&CTD->pos, best);
     CTD->search_ply = 1;
     ShowBoard(&CTD->pos);
-    SearchData.go_request = StateThinking;
+    if (!SelfPlayDrawn()) SearchData.go_request = StateThinking;
   } else {
     selfplay = 0;
   }
@@ -226,6 +220,19 @@ int PollMicroseconds() {
 }
 
 }  // namespace
+
+bool SelfPlayDrawn() {
+  // A search starting now copies the game position, which the legality
+  // tests change while they look.
+  Position pos = CTD->pos;
+  const int rule = GameDrawn(&pos);
+  if (rule == NoDraw) return false;
+  ShowFormatted("%s, self-play ends", rule == DrawFifty        ? "draw by the fifty-move rule"
+                                      : rule == DrawRepetition ? "draw by threefold repetition"
+                                                               : "draw: neither side can mate");
+  selfplay = 0;
+  return true;
+}
 
 void EndSearchAndReport() {
   const uint8_t kind = SearchData.state;

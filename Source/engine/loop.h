@@ -9,6 +9,11 @@ void Loop();
 // Console self-play: the loop plays each result and searches again.
 extern int selfplay;
 
+// Ends self-play, in one line naming the rule, when the rules end the game in
+// the game position (short of a mate or a stalemate, which its search finds);
+// true then.
+bool SelfPlayDrawn();
+
 // Set by "go infinite" for the search it asks for, whose result then waits
 // for "stop" even when the search ends on its own.
 extern bool infinite_go;

@@ -13,7 +13,6 @@ constexpr Bitboard kFileA = 0x0101010101010101ULL;
 constexpr Bitboard kFileH = kFileA << 7;
 constexpr Bitboard kRank1 = 0xFFULL;
 constexpr Bitboard kRank8 = kRank1 << 56;
-constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;  // a1 is dark
 
 constexpr Bitboard FileMask(int f) { return kFileA << f; }
 constexpr Bitboard RankMask(int r) { return kRank1 << (8 * r); }
