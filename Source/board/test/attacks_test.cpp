@@ -144,6 +144,34 @@ TEST_F(AttacksTest, RepetitionNeedsTheSameRightsAndCaptures) {
   }
 }
 
+// Neither side can mate with kings alone, one minor piece, or bishops all on
+// squares of one colour; any pawn, rook or queen, two knights, a knight
+// beside a bishop, or bishops of both colours can.
+TEST_F(AttacksTest, GameDrawnWhereNoMateIsPossible) {
+  const struct {
+    const char* fen;
+    bool dead;
+  } cases[] = {
+      {"8/8/4k3/8/8/8/4K3/8 w - -", true},      {"8/8/4k3/8/8/8/3BK3/8 w - -", true},
+      {"8/8/4k3/8/8/8/4K3/5n2 b - -", true},    {"1b6/8/4k3/8/8/8/3BK3/8 w - -", true},
+      {"8/8/4k3/8/5B2/8/3BK3/B7 w - -", true},  {"8/8/4k3/8/8/8/2B1K3/6b1 w - -", false},
+      {"8/8/4k3/8/8/8/3NK3/5n2 w - -", false},  {"8/8/4k3/8/8/8/2NNK3/8 w - -", false},
+      {"8/8/4k3/8/8/8/2BNK3/8 w - -", false},   {"8/8/4k3/8/8/8/3PK3/8 w - -", false},
+      {"8/8/4k3/8/8/8/3RK3/8 w - -", false},    {"8/8/4k3/8/8/8/3QK3/8 w - -", false},
+  };
+  for (const auto& c : cases) {
+    Set(c.fen);
+    EXPECT_EQ(NoMatePossible(pos), c.dead) << c.fen;
+    EXPECT_EQ(GameDrawn(pos), c.dead ? DrawNoMate : NoDraw) << c.fen;
+  }
+  Set("4k3/8/8/8/8/8/8/4K2R w - -");
+  pos->fifty = 100;
+  EXPECT_EQ(GameDrawn(pos), DrawFifty);
+  Set("7k/5Q2/6K1/8/8/8/8/8 b - -");  // stalemate is the search's to find
+  pos->fifty = 100;
+  EXPECT_EQ(GameDrawn(pos), NoDraw);
+}
+
 TEST_F(AttacksTest, GivesCheck) {
   Set("4k3/8/8/8/8/8/4P3/R3K1NB w - -");
   EXPECT_EQ(GivesCheck(pos, M("g1", "f3")), 0);

@@ -303,6 +303,75 @@ TEST(ConsoleRace, SettingsAndAnalysisEndTheRunningSearch) {
   EXPECT_EQ(Quit(e, 60.0), 0);  // ends the program when a check failed
 }
 
+// Commands typed as a search starts test moves and exchanges on a board of
+// their own, so no search starts from a board they are changing (which
+// crashed the engine), and "uci" reports a console search before it switches,
+// so none writes in a protocol that changes under it. The ThreadSanitizer
+// suite runs this on its build, where a report changes the exit status.
+TEST(ConsoleRace, CommandsTypedAsASearchStartsLeaveItsBoardAlone) {
+  constexpr int kTimes = 60;
+  Engine e;
+  ASSERT_TRUE(Start(e, {"-c", "-threads", "3", "-hash", "16"}));
+  Send(e, "set noise 9999\nfen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+  for (int i = 0; i < kTimes; i++) Send(e, "an 2\nswap\nan 2\nzz\nan 2\nbook\nan 2\ne9e4");
+  Send(e, "an\nuci");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(WaitFor(e, "id name ", 120.0, nullptr, &lines)) << Tail(e);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), IsReport), 4 * kTimes + 1) << Tail(e);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "unknown command or illegal move 'zz'"), kTimes);
+  ASSERT_TRUE(WaitFor(e, "uciok", 10.0)) << Tail(e);
+  Send(e, "go depth 2");
+  EXPECT_TRUE(WaitFor(e, "bestmove ", 60.0)) << Tail(e);
+  EXPECT_EQ(Quit(e, 60.0), 0);
+}
+
+// Self-play ends where the rules end the game, in one line naming the rule,
+// and "save" writes the draw; a console search past 100 reversible plies runs.
+TEST(ConsolePipe, SelfPlayEndsWhereTheRulesEndTheGame) {
+  InTempDir dir;
+  // White's king walks squares it never comes back to while Black's
+  // shuffles: no position repeats, and the fifty-move count reaches 96.
+  const std::string walk = "a1b1c1d1e1f1g1h1h2g2f2e2d2c2b2a2a3b3c3d3e3f3g3h3h4g4f4e4d4c4b5c5d5e5f5g5h5h6g6f6e6d6c6b6a6a7b7c7d7";
+  std::string walked = "[Event \"x\"]\n[SetUp \"1\"]\n[FEN \"7k/8/8/p7/P7/8/8/K7 w - - 0 1\"]\n\n";
+  for (size_t i = 0; i + 4 <= walk.size(); i += 2) walked += walk.substr(i, 4) + (i % 4 ? " g8h8 " : " h8g8 ");
+  WriteFile("walk.pgn", walked);
+  std::string shuffled = "1. e4 e5";
+  for (int i = 0; i < 27; i++) shuffled += " Nf3 Nf6 Ng1 Ng8";
+  WriteFile("shuffle.pgn", shuffled + "\n");
+  Console e;
+  ASSERT_TRUE(StartConsole(&e, dir.dir));
+  const struct {
+    std::string setup, rule;
+    long moves;  // searched by self-play, -1 when any
+  } cases[] = {
+      {"set depth 4\nnew\nd2d4\ng8f6\nc2c4\ne7e6\ng1f3\nd7d5\nc1g5\nd5c4\nd1a4\nb8d7\nb1c3\na7a6\ne2e4\nb7b5\nc3b5\na8b8",
+       "draw by threefold repetition, self-play ends", -1},
+      {"set depth 3\nfen 8/8/4k3/8/8/8/3BK3/8 w - -", "draw: neither side can mate, self-play ends", 0},
+      {"set depth 3\nload walk.pgn", "draw by the fifty-move rule, self-play ends", 4},
+  };
+  for (const auto& c : cases) {
+    Send(e, c.setup + "\nself");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(WaitFor(e, c.rule, 120.0, nullptr, &lines)) << c.rule << Tail(e);
+    if (c.moves >= 0) EXPECT_EQ(std::count_if(lines.begin(), lines.end(), IsReport), c.moves) << c.rule;
+    Send(e, "save");
+    ASSERT_TRUE(WaitFor(e, "game saved to tmp.pgn", 10.0)) << Tail(e);
+  }
+  EXPECT_TRUE(Drain(e, 0.5).empty());  // no search after the last rule
+  const std::string saved = ReadFile("tmp.pgn");
+  size_t draws = 0;
+  for (size_t at = 0; (at = saved.find(" 1/2-1/2\n\n", at)) != saved.npos; at++) draws++;
+  EXPECT_EQ(draws, 2u) << saved;  // the dead position's game has no move
+  EXPECT_NE(saved.find("\n\n1/2-1/2\n\n"), saved.npos) << saved;
+
+  Send(e, "load shuffle.pgn\ngo 5");
+  std::string report;
+  ASSERT_TRUE(WaitFor(e, "move= ", 60.0, &report)) << Tail(e);
+  EXPECT_EQ(report.find("null"), report.npos) << report;
+  EXPECT_EQ(report.find("score= -10000"), report.npos) << report;
+  EXPECT_EQ(Quit(e), 0);
+}
+
 // A move is played only when a search of that position chose it: a command
 // that ends a self-play search before depth 1 plays and shows no stand-in,
 // "." ends self-play whenever it comes (also between two fast searches), and
