@@ -70,13 +70,35 @@ bool ReadPgnLine(PgnFile* in) {
   return read;
 }
 
+namespace {
+
 void AddComment(std::string* comment, std::string_view text) {
   if (comment) comment->append(text.substr(0, kPgnCommentSize - std::min(comment->size(), kPgnCommentSize)));
 }
 
+// The next word of the run of move text read last; false when only blanks
+// are left of it.
+bool NextMoveWord(PgnLine* l) {
+  const std::string_view run = l->text.substr(0, l->move_end);
+  const size_t start = std::min(run.find_first_not_of(' ', l->at), run.size());
+  const size_t end = std::min(run.find(' ', start), run.size());
+  l->at = end;
+  if (start == end) return false;
+  l->word = run.substr(start, end - start);
+  return true;
+}
+
+}  // namespace
+
 PgnItem NextPgnItem(PgnSkip* s, PgnLine* l, std::string* comment) {
   const size_t n = l->text.size();
   while (l->at < n) {
+    // A run of move text is read once and its words taken one at a time, so
+    // a line of many games costs its length, not its length squared.
+    if (l->at < l->move_end) {
+      if (NextMoveWord(l)) return PgnItem::Word;
+      continue;
+    }
     const std::string_view rest = l->text.substr(l->at);
     PgnPart part;
     size_t run = ReadPgnRun(s, rest, &part);
@@ -86,13 +108,8 @@ PgnItem NextPgnItem(PgnSkip* s, PgnLine* l, std::string* comment) {
     }
     if (part == PgnPart::Move) {
       // Every run of move text ends where a word must end.
-      const std::string_view text = rest.substr(0, run);
-      const size_t start = std::min(text.find_first_not_of(' '), run);
-      const size_t end = std::min(text.find(' ', start), run);
-      l->at += end;
-      if (start == end) continue;
-      l->word = text.substr(start, end - start);
-      return PgnItem::Word;
+      l->move_end = l->at + run;
+      continue;
     }
     l->at += run;
     if (part == PgnPart::Comment) AddComment(comment, rest.substr(0, run));

@@ -24,6 +24,7 @@ struct PgnLine {
   std::string_view text;
   size_t at = 0;
   std::string_view word;  // the last word found
+  size_t move_end = 0;    // where the run of move text read last ends
 };
 
 enum class PgnItem { Word, CommentEnd, LineEnd };

@@ -215,6 +215,37 @@ TEST(PgnLayouts, EveryLayoutGivesTheSameBookAndScans) {
   for (const Layout layout : {OneLine, Marked, Damaged}) EXPECT_TRUE(Outputs(Games(layout)) == wrapped) << layout;
 }
 
+// Games without tags, many to a line, are read in time that grows with the
+// line: eight copies of the shared games' moves on one 2.8 MB line (which
+// took the readers minutes when each word re-read the rest of its line) are
+// read within a minute of processor time, as the games laid out as usual.
+TEST(PgnLayouts, GamesOnOneLongLineReadInTheTimeOfTheirLength) {
+  std::string moves;
+  for (const std::string& l : Lines(ReadFile(kGames)))
+    if (!l.empty() && l[0] != '[') moves += std::regex_replace(l, std::regex("\\{[^}]*\\}"), "") + " ";
+  std::string line;
+  for (int i = 0; i < 8; i++) line += moves;
+  InTempDir tmp;
+  WriteFile(tmp.dir + "/g.pgn", line + "\n");
+  WriteFile(tmp.dir + "/in.txt", "load g.pgn 3360\nload g.pgn 420\nquit\n");
+  const auto limited = [&](const std::string& args) {
+    const int raw = std::system(("cd '" + tmp.dir + "' && ulimit -t 60 && '" KERV_BINARY "' " + args +
+                                 " <in.txt >out.txt 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << args;
+    return Lines(ReadFile(tmp.dir + "/out.txt"));
+  };
+  EXPECT_EQ(limited("-scan_pgn3 g.pgn").back(), "games= 3360, positions= 0");
+  const auto book = limited("-mkbook g.pgn");
+  EXPECT_EQ(book.at(book.size() - 2), "ngames= 3360, nmoves= 8278");
+  const auto loaded = limited("-c");
+  std::vector<std::string> ends;
+  for (size_t i = 0; i + 2 < loaded.size(); i++)
+    if (loaded[i].rfind("loading ", 0) == 0) ends.push_back(loaded[i + 2]);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0], ends[1]);
+  EXPECT_EQ(ends[0], "2k1Q3/4R3/3B4/3p1p2/3K1P2/6P1/8/8 b - -");
+}
+
 // Black moves first in the rook ending, and the positions, labels and White-view "eval" signs
 // follow; a FEN that sets no position skips its game; the book takes start-position games only.
 TEST(PgnLayouts, GamesFromAFenTagStartThere) {
