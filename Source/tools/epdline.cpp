@@ -42,6 +42,8 @@ void ReadOperands(std::string_view s, size_t* at, std::vector<std::string>* oper
 }  // namespace
 
 bool ReadEpdLine(std::string_view text, EpdLine* epd) {
+  // Some suites end each line in a NUL byte, which ends its text.
+  text = text.substr(0, text.find('\0'));
   epd->position.clear();
   epd->operations.clear();
   size_t at = 0;

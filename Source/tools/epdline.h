@@ -19,8 +19,8 @@ struct EpdLine {
   std::vector<EpdOperation> operations;
 };
 
-// Splits text (one line, blanks and tabs between its words) into epd, read
-// whole. Words where an opcode should stand that cannot be one (the move
+// Splits text (one line, blanks and tabs between its words, a NUL byte
+// ending it) into epd, read whole. Words where an opcode should stand that cannot be one (the move
 // counters of a FEN) are passed over. False when the line has fewer than four
 // position fields.
 bool ReadEpdLine(std::string_view text, EpdLine* epd);

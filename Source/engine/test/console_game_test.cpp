@@ -338,11 +338,13 @@ TEST_F(ConsoleTest, PerftSwapGetAndBadInput) {
   EXPECT_EQ(Epd(), "k7/8/8/8/8/8/8/K7 w - -");
 
   // The id is the rest of the line, quoted or not, and must match whole.
+  // A NUL byte ends a line's text, as some suites end their lines.
   WriteFile("test.epd", "8/8/8/8/8/8/8/K6k w - - id Position 1;\n8/8/8/8/8/8/8/K5k1 w - - id Position 2;\n"
-                        "8/8/8/8/8/8/8/K4k2 w - - id \"10\";\n8/8/8/8/8/8/8/K3k3 w - - id \"1_81, 44._?_666, 2\";\n");
+                        "8/8/8/8/8/8/8/K4k2 w - - id \"10\";\n8/8/8/8/8/8/8/K3k3 w - - id \"1_81, 44._?_666, 2\";\n" +
+                            std::string("8/8/8/8/8/8/8/K2k4 w - - bm Kb2; id BK.01\0\n", 43));
   const std::pair<const char*, const char*> ids[] = {
       {"Position 2", "K5k1"}, {"10", "K4k2"}, {"1_81, 44._?_666, 2", "K3k3"}, {"Position 1", "K6k"},
-      {"\"1_81, 44._?_666, 2\"", "K3k3"}};
+      {"BK.01", "K2k4"},      {"\"1_81, 44._?_666, 2\"", "K3k3"}};
   for (const auto& [id, kings] : ids) {
     Run(std::string("get ") + id);
     EXPECT_EQ(Epd(), std::string("8/8/8/8/8/8/8/") + kings + " w - -") << id;
