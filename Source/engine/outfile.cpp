@@ -100,12 +100,6 @@ bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   return out->pending;
 }
 
-FILE* OpenOutput(const char* name) {
-  FILE* f = std::fopen(name, "w");
-  if (!f) ShowFormatted("can't open %s", name);
-  return f;
-}
-
 bool OpenOutput(OutputFile* out, const char* name, OutputKind kind) {
   if (CreateOutput(out, name, kind)) return true;
   if (errno == ENOMEM)

@@ -44,10 +44,6 @@ struct OutputFile {
   ~OutputFile();
 };
 
-// Creates (or truncates) the file for writing; null, after the line
-// "can't open <name>", when that fails.
-FILE* OpenOutput(const char* name);
-
 // Opens out for writing under name; nothing that was there changes yet. False
 // when that fails, with errno telling why: a folder of that name, a file that
 // may not be written (but for Binary), or a folder that takes no new file.

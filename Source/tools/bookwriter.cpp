@@ -1,6 +1,7 @@
 #include "tools/bookwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,19 +243,21 @@ void FreeNodes(Tree& t) {
     }
 }
 
-int WriteBookFile(Tree& t, int games) {
+void ShowOutOfMemory() { ShowFormatted("out of memory, %s not written", kBookName); }
+
+// The book is written beside the old one and takes its place once whole.
+int WriteBookFile(const Tree& t, int games) {
   ShowMessage("writing book file ...");
-  std::remove(kBookName);
-  FILE* f = std::fopen(kBookName, "wb");
-  if (!f) {
-    ShowFormatted("can't create %s", kBookName);
+  OutputFile book;
+  if (!CreateOutput(&book, kBookName, OutputKind::Binary)) {
+    if (errno == ENOMEM)
+      ShowOutOfMemory();
+    else
+      ShowFormatted("can't create %s", kBookName);
     return 1;
   }
-  const bool written = WriteBook(f, t);
-  if (std::fclose(f) != 0 || !written) {
-    ShowFormatted("can't write %s", kBookName);
-    return 1;
-  }
+  WriteBook(book.f, t);  // a failed write shows in the commit
+  if (!CommitOutputs({&book})) return 1;
   char line[64];
   std::snprintf(line, sizeof line, "ngames= %d, nmoves= %d", games, t.nodes);
   ShowMessage(line);
@@ -276,7 +279,7 @@ int PG_CreateBook() {
   ShowMessage("");
   int status = 1;
   if (!read)
-    ShowFormatted("out of memory, %s not written", kBookName);
+    ShowOutOfMemory();
   else if (!AnyKept(t))
     // A book of nothing would only replace a book that was there.
     ShowFormatted("no move of the %d games won %u times with 4 x wins - 2 x losses + draws of %d or more: "
