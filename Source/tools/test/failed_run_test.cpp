@@ -95,3 +95,42 @@ TEST(ToolOutput, ASucceedingRunReplacesWhatItsLinksLeadTo) {
     EXPECT_EQ(Entries("files").size() + Entries(".").size(), 2 * std::size(kOutputs) + 4) << args;  // no other file
   }
 }
+
+#ifndef KERV_SANITIZED  // a sanitizer's address space is its own
+// The limit rises until the book is written. Below the first that lets the book
+// writer start, the loader, the C++ runtime or the start-up refuses the program;
+// above it every allocation that fails costs one line, status 1, the old book
+// kept. A line longer than memory costs every tool that one line too.
+TEST(FailedRun, OutOfMemoryCostsOneLineAndKeepsTheFiles) {
+  InTempDir tmp;
+  WriteFile("tmp_book.bin", "an older book");
+  const auto before = Entries(".");
+  int started = 0;
+  for (int kb = 8192; kb < 100000; kb += 64) {
+    const int raw = std::system(
+        ("ulimit -v " + std::to_string(kb) + "; exec '" KERV_BINARY "' -hash 0 -mkbook " + kGames + " >out.txt 2>&1")
+            .c_str());
+    const auto out = Lines(ReadFile("out.txt"));
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) break;
+    EXPECT_EQ(Entries("."), before) << kb;
+    const bool began = !out.empty() && out[0].starts_with(" Creating file tmp_book.bin from games in ");
+    EXPECT_TRUE(began ? WIFEXITED(raw) && WEXITSTATUS(raw) == 1 && out.size() == 3 &&
+                            out[1].find_first_not_of('.') == std::string::npos &&
+                            out[2] == "out of memory, tmp_book.bin not written"
+                      : !started)
+        << kb << " KB: " << ReadFile("out.txt");
+    started += began;
+  }
+  EXPECT_TRUE(started >= 3 && ReadFile("tmp_book.bin").size() == 264 * 16) << started;
+
+  WriteFile("huge.txt", std::string(64 << 20, 'x'));
+  WriteFiles();
+  const auto files = Entries(".");
+  for (const std::string tool : {"-mktune", "-anepd", "-scan_pgn1", "-tune", "-mkbook"}) {
+    const auto out = RunTool(tmp.dir, "-hash 0 " + tool + " huge.txt", "", 1, "ulimit -v 60000;");
+    EXPECT_EQ(out.empty() ? "" : out.back(),
+              tool == "-mkbook" ? "out of memory, tmp_book.bin not written" : "out of memory, nothing written");
+    EXPECT_EQ(Entries("."), files) << tool;
+  }
+}
+#endif
