@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/loop.h"
 #include "engine/outfile.h"
@@ -106,6 +107,17 @@ int RunMode(ToolMode mode) {
   return 0;
 }
 
+// The library's allocations fail by exception: a tool that runs out of memory
+// ends with one line and status 1, its outputs dropped on the way out.
+int RunTool(ToolMode mode) {
+  try {
+    return RunMode(mode);
+  } catch (const std::bad_alloc&) {
+    ShowMessage(kOutOfMemory);
+    return 1;
+  }
+}
+
 void Shutdown() {
   KillThreadPool(SearchData.thread_count);
   HashFree();
@@ -150,7 +162,7 @@ int main(int argc, char** argv) {
   // A tool watches its searches in steps of a millisecond all along; the
   // engine's loop holds the fine timer only while it searches.
   HoldTimerPeriod(mode != ToolMode::Engine);
-  const int status = RunMode(mode);
+  const int status = mode == ToolMode::Engine ? RunMode(mode) : RunTool(mode);
   Shutdown();
   return status;
 }

@@ -1,13 +1,72 @@
 // The files the tools and the console write: a file that cannot be created or
 // written is reported in one line naming it, never taken for success, and no
-// output is written over the input it is made from.
+// output is written over the input it is made from. A tool's run that fails
+// leaves every file that was there as it was: its outputs are opened before
+// any is written, and the old files give way only when the run commits them.
 #pragma once
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
-// Creates (or truncates) the file for writing; null, after the line
-// "can't open <name>", when that fails.
-FILE* OpenOutput(const char* name);
+// The line of a tool that ran out of memory: its outputs are dropped.
+constexpr char kOutOfMemory[] = "out of memory, nothing written";
+
+// How a tool's new file takes the place of the file of its name.
+enum class OutputKind {
+  // Written beside it and put in its place once whole; a file there that may
+  // not be written is not replaced.
+  Text,
+  // The same in binary mode, and a write-protected file is replaced too.
+  Binary,
+  // Grows under its own name while the run goes on, so that it can be
+  // watched; the old file waits beside it until the run ends.
+  Record,
+};
+
+// One output of a tool's run. A name that leads through symbolic links is
+// followed: the links stay and the file they lead to is replaced. A device
+// or a pipe (/dev/null, /dev/full) is written as it is. An output that is
+// not committed, also one still open when its record goes (a tool left by an
+// exception), is dropped.
+struct OutputFile {
+  std::string name;     // as given, for the messages
+  std::string path;     // the file the name leads to
+  std::string written;  // the file this run writes: one beside path, or path itself
+  std::string kept;     // the old file of a record, beside path; empty when there was none
+  OutputKind kind = OutputKind::Text;
+  bool device = false;
+  bool pending = false;  // opened, neither committed nor dropped
+  FILE* f = nullptr;
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+};
+
+// Opens out for writing under name; nothing that was there changes yet. False
+// when that fails, with errno telling why: a folder of that name, a file that
+// may not be written (but for Binary), or a folder that takes no new file.
+bool CreateOutput(OutputFile* out, const char* name, OutputKind kind = OutputKind::Text);
+
+// The same, false after the line "can't open <name>" (or kOutOfMemory).
+bool OpenOutput(OutputFile* out, const char* name, OutputKind kind = OutputKind::Text);
+
+// Sends what was written on to the file; false, after "can't write <name>",
+// when that or an earlier write failed.
+bool FlushOutput(OutputFile* out);
+
+// Empties the output to write it again; false, after "can't write <name>",
+// when it cannot be reopened.
+bool RewriteOutput(OutputFile* out);
+
+// Closes the outputs and, when every one was written whole, puts each in the
+// place of its old file. False, after "can't write <name>" for the first that
+// failed, with every output dropped.
+bool CommitOutputs(std::initializer_list<OutputFile*> outputs);
+
+// Closes out and removes what the run wrote; a record's old file goes back.
+void DropOutput(OutputFile* out);
 
 // Closes f; false, after the line "can't write <name>", when a write to it
 // or the close failed (a full disk may show only when the buffer goes out).

@@ -1,6 +1,7 @@
 #include "tools/bookwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,9 +55,22 @@ struct Game {
 struct Tree {
   std::vector<Node*> bucket = std::vector<Node*>(kBuckets);
   int nodes = 0;
-  bool out_of_memory = false;
   bool dots = false;  // a row of dots waits for its line end
+
+  Tree() = default;
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+  ~Tree();
 };
+
+Tree::~Tree() {
+  for (Node* n : bucket)
+    while (n) {
+      Node* next = n->next;
+      delete n;
+      n = next;
+    }
+}
 
 // Progress is a row of dots, ended by the next line.
 void ShowDot(Tree& t) {
@@ -81,20 +95,18 @@ uint16_t MoveToBook(const Position* pos, Move m) {
 
 // Counts one outcome for (key, move); a new node goes after the last one of
 // its key, so that moves keep the order in which they were first seen.
-bool Credit(Tree& t, uint64_t key, uint16_t move, int outcome) {
+void Credit(Tree& t, uint64_t key, uint16_t move, int outcome) {
   Node** link = &t.bucket[key >> 50];
   Node* n = nullptr;
   for (; *link && (*link)->key <= key; link = &(*link)->next)
     if ((*link)->key == key && (*link)->move == move) n = *link;
   if (!n) {
-    n = new (std::nothrow) Node{key, 0, 0, 0, move, *link};
-    if (!n) return false;
+    n = new Node{key, 0, 0, 0, move, *link};
     *link = n;
     t.nodes++;
   }
   uint32_t* counter[] = {&n->wins, &n->losses, &n->draws};
   ++*counter[outcome];
-  return true;
 }
 
 // False when text names no move, or more than one.
@@ -115,7 +127,7 @@ bool PlayMove(Tree& t, const Game& g, const std::string& text) {
   MakeMove(pos, m);
   CTD->search_ply = 1;
   const int outcome = g.result == PgnDrawn ? 2 : g.result == mover ? 0 : 1;
-  if (!Credit(t, key, move, outcome)) t.out_of_memory = true;
+  Credit(t, key, move, outcome);
   return true;
 }
 
@@ -125,7 +137,7 @@ void EndGame(Tree& t, const Game& g) {
   SetPosition(&CTD->pos, fen_opn);
   CTD->search_ply = 1;
   for (const std::string& text : g.moves)
-    if (t.out_of_memory || !PlayMove(t, g, text)) break;
+    if (!PlayMove(t, g, text)) break;
 }
 
 void BeginGame(Tree& t, Game& g, int number) {
@@ -158,13 +170,12 @@ void ReadMoves(PgnGames& games, Tree& t, Game& g, std::string_view line) {
   }
 }
 
-// False when memory ran out.
-bool ReadGames(FILE* pgn, Tree& t, int* games) {
+int ReadGames(FILE* pgn, Tree& t) {
   PgnFile in;
   in.f = pgn;
   PgnGames found;
   Game g;
-  while (!t.out_of_memory && ReadPgnLine(&in)) {
+  while (ReadPgnLine(&in)) {
     const PgnLineKind kind = ReadPgnGameLine(&found, in.line);
     if (kind == PgnLineKind::FirstTag) BeginGame(t, g, found.games);
     if (kind == PgnLineKind::MoveText)
@@ -173,8 +184,7 @@ bool ReadGames(FILE* pgn, Tree& t, int* games) {
       ReadTag(g, in.line);
   }
   EndGame(t, g);
-  *games = found.games;
-  return !t.out_of_memory;
+  return found.games;
 }
 
 int key_compare(const BookEntry& a, const BookEntry& b) {
@@ -233,33 +243,39 @@ bool WriteBook(FILE* f, const Tree& t) {
   return ok;
 }
 
-void FreeNodes(Tree& t) {
-  for (Node* n : t.bucket)
-    while (n) {
-      Node* next = n->next;
-      delete n;
-      n = next;
-    }
-}
+void ShowOutOfMemory() { ShowFormatted("out of memory, %s not written", kBookName); }
 
-int WriteBookFile(Tree& t, int games) {
+// The book is written beside the old one and takes its place once whole.
+int WriteBookFile(const Tree& t, int games) {
   ShowMessage("writing book file ...");
-  std::remove(kBookName);
-  FILE* f = std::fopen(kBookName, "wb");
-  if (!f) {
-    ShowFormatted("can't create %s", kBookName);
+  OutputFile book;
+  if (!CreateOutput(&book, kBookName, OutputKind::Binary)) {
+    if (errno == ENOMEM)
+      ShowOutOfMemory();
+    else
+      ShowFormatted("can't create %s", kBookName);
     return 1;
   }
-  const bool written = WriteBook(f, t);
-  if (std::fclose(f) != 0 || !written) {
-    ShowFormatted("can't write %s", kBookName);
-    return 1;
-  }
+  WriteBook(book.f, t);  // a failed write shows in the commit
+  if (!CommitOutputs({&book})) return 1;
   char line[64];
   std::snprintf(line, sizeof line, "ngames= %d, nmoves= %d", games, t.nodes);
   ShowMessage(line);
   ShowMessage("done");
   return 0;
+}
+
+// *read is set once the games are read and their line is ended.
+int MakeBook(FILE* pgn, bool* read) {
+  Tree t;
+  const int games = ReadGames(pgn, t);
+  ShowMessage("");
+  *read = true;
+  if (AnyKept(t)) return WriteBookFile(t, games);
+  // A book of nothing would only replace a book that was there.
+  ShowFormatted("no move of the %d games won %u times with 4 x wins - 2 x losses + draws of %d or more: "
+                "%s would be empty, not written", games, kMinWins, kMinScore, kBookName);
+  return 1;
 }
 
 }  // namespace
@@ -269,20 +285,16 @@ int PG_CreateBook() {
   FILE* pgn = OpenInput(PBlock.game_file);
   if (!pgn) return 1;
   ShowFormatted(" Creating file tmp_book.bin from games in %s", PBlock.game_file);
-  Tree t;
-  int games = 0;
-  const bool read = ReadGames(pgn, t, &games);
-  std::fclose(pgn);
-  ShowMessage("");
+  bool read = false;
   int status = 1;
-  if (!read)
-    ShowFormatted("out of memory, %s not written", kBookName);
-  else if (!AnyKept(t))
-    // A book of nothing would only replace a book that was there.
-    ShowFormatted("no move of the %d games won %u times with 4 x wins - 2 x losses + draws of %d or more: "
-                  "%s would be empty, not written", games, kMinWins, kMinScore, kBookName);
-  else
-    status = WriteBookFile(t, games);
-  FreeNodes(t);
+  // Every allocation of the tree, the game reader and the writer fails by
+  // exception; the tree and a book half written go with it.
+  try {
+    status = MakeBook(pgn, &read);
+  } catch (const std::bad_alloc&) {
+    if (!read) ShowMessage("");
+    ShowOutOfMemory();
+  }
+  std::fclose(pgn);
   return status;
 }

@@ -116,7 +116,7 @@ void ShowSummary(const SuiteTotals& t) {
 
 // Searches one suite line; comments, short lines and lines without a
 // position are passed over.
-void AnalyzeLine(const std::string& line, EpdLine* epd, FILE* unsolved, SuiteTotals& t) {
+void AnalyzeLine(const std::string& line, EpdLine* epd, OutputFile* unsolved, SuiteTotals& t) {
   // Too short for a position: nine characters or fewer, the line end counted.
   if (IsEpdComment(line) || line.size() < 9) return;
   if (!ReadEpdLine(line, epd)) return;
@@ -141,8 +141,8 @@ void AnalyzeLine(const std::string& line, EpdLine* epd, FILE* unsolved, SuiteTot
   if (result > 0) t.correct++;
   // Flushed at once: the run stops at the first line that cannot be written.
   if (result < 0 && SearchData.best_depth > 0) {
-    std::fprintf(unsolved, "%s\n", pos);
-    std::fflush(unsolved);
+    std::fprintf(unsolved->f, "%s\n", pos);
+    std::fflush(unsolved->f);
   }
   if (show) {
     DisplaySearchInfo(0, 1, SearchData.best_depth, SearchData.best_score, SearchData.pv);
@@ -168,8 +168,8 @@ int Analyze_EPD_File() {
   if (OutputIsInput(path, {kUnsolvedFile})) return 1;
   FILE* in = OpenInput(path);
   if (!in) return 1;
-  FILE* unsolved = OpenOutput(kUnsolvedFile);
-  if (!unsolved) {
+  OutputFile unsolved;
+  if (!OpenOutput(&unsolved, kUnsolvedFile)) {
     std::fclose(in);
     return 1;
   }
@@ -181,13 +181,14 @@ int Analyze_EPD_File() {
   TextFile suite;
   suite.f = in;
   EpdLine epd;
-  while (!PBlock.quit && !std::ferror(unsolved) && ReadWholeLine(&suite))
-    AnalyzeLine(suite.line, &epd, unsolved, totals);
+  while (!PBlock.quit && !std::ferror(unsolved.f) && ReadWholeLine(&suite))
+    AnalyzeLine(suite.line, &epd, &unsolved, totals);
   std::fclose(in);
-  // A run that lost a line reports that instead of its totals.
-  if (!std::ferror(unsolved)) {
+  // A run that lost a line reports that instead of its totals; one without a
+  // position leaves the old file as it was.
+  if (!std::ferror(unsolved.f)) {
     if (totals.searched) ShowSummary(totals);
     else ShowFormatted("no positions in %s", path);
   }
-  return CloseOutput(unsolved, kUnsolvedFile) && totals.searched ? 0 : 1;
+  return totals.searched && CommitOutputs({&unsolved}) ? 0 : 1;
 }

@@ -12,5 +12,6 @@ void StripMoveMarks(char* text);
 // Returns the exit status: 1 after one line when the file cannot be read or
 // is "unsolved.epd" itself (nothing is written then), "unsolved.epd" cannot
 // be created or written (the run stops there) or the file holds no position
-// to search, else 0.
+// to search, else 0. "unsolved.epd" is replaced once the run is over; a run
+// that fails keeps the old one.
 int Analyze_EPD_File();

@@ -268,23 +268,23 @@ int Tune_3() {
   // The evaluation builds its tables from templates; nothing switches it to
   // explicit ones.
   if (tables) ShowMessage("the piece-square tables of test1.rc are read but do not change the evaluation");
-  FILE* pgn = OpenOutput(PBlock.game_file);
-  if (!pgn) return 1;
+  OutputFile pgn;
+  if (!OpenOutput(&pgn, PBlock.game_file, OutputKind::Record)) return 1;
   candidate.tune = -1;
   SearchData.fixed_time = 1.0;
   SetMatchLimits(uint64_t(std::rand() % 11 + 95) * 750);
   ShowMessage("Starting match...");
   MatchScore score;
-  PlayMatch(candidate, DefaultPersonality, 8000, &score, pgn);
-  return CloseOutput(pgn, PBlock.game_file) ? 0 : 1;
+  PlayMatch(candidate, DefaultPersonality, 8000, &score, pgn.f);
+  return CommitOutputs({&pgn}) ? 0 : 1;
 }
 
 int Tune_4() {
   if (flag <= 0) AddParams();
   for (const char* name : kSelfPlayParams) SetFlag(name);
   CopyText(PBlock.game_file, kFileArgSize, "self.pgn");
-  FILE* pgn = OpenOutput(PBlock.game_file);
-  if (!pgn) return 1;
+  OutputFile pgn;
+  if (!OpenOutput(&pgn, PBlock.game_file, OutputKind::Record)) return 1;
   SetMatchLimits(10000);
   ShowMessage("Starting match...");
   PersonalityRecord base, perturbed;
@@ -298,8 +298,8 @@ int Tune_4() {
     DeriveEndgameValues(&perturbed);
     if (round % 5 == 0) ShowRound(4 * round, perturbed);
     MatchScore score;
-    PlayMatch(perturbed, base, 4, &score, pgn);
-    if (PBlock.quit || std::ferror(pgn)) break;
+    PlayMatch(perturbed, base, 4, &score, pgn.f);
+    if (PBlock.quit || std::ferror(pgn.f)) break;
     for (int i = 0; i < nParams; i++) {
       ParamRecord& p = ParamList[i];
       if (p.selected)
@@ -307,5 +307,5 @@ int Tune_4() {
     }
     Personality = base;
   }
-  return CloseOutput(pgn, PBlock.game_file) ? 0 : 1;
+  return CommitOutputs({&pgn}) ? 0 : 1;
 }

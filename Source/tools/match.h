@@ -16,4 +16,5 @@ int Tune_4();
 // read, is the games file itself or names a SyzygyPath too long for its
 // field (no game is played then),
 // or when the games file cannot be created or written (the match stops
-// there), else 0.
+// there), else 0. The games file grows game by game; a run that fails puts
+// the old one back, one ended by "quit" keeps the games played.

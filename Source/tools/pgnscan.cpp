@@ -304,28 +304,24 @@ int Scan_PGN_File(const char* path, int mode) {
   if (OutputIsInput(path, {name, "tmpX.epd"})) return 1;
   FILE* in = OpenInput(path);
   if (!in) return 1;
-  FILE* out = OpenOutput(name);
-  FILE* extra = out ? OpenOutput("tmpX.epd") : nullptr;
-  if (!extra) {
-    if (out) std::fclose(out);
+  OutputFile out, extra;
+  if (!OpenOutput(&out, name) || !OpenOutput(&extra, "tmpX.epd")) {
     std::fclose(in);
     return 1;
   }
   Personality.Log = 0;
   auto s = std::make_unique<Scanner>();
   s->mode = mode;
-  s->out = out;
-  s->extra = extra;
-  // A failed write stops the scan; the close reports it.
+  s->out = out.f;
+  s->extra = extra.f;
+  // A failed write stops the scan; the commit reports it.
   PgnFile pgn;
   pgn.f = in;
-  while (!std::ferror(out) && !std::ferror(extra) && ReadPgnLine(&pgn)) ScanLine(*s, pgn.line);
+  while (!std::ferror(out.f) && !std::ferror(extra.f) && ReadPgnLine(&pgn)) ScanLine(*s, pgn.line);
   EndGame(*s);
-  std::fputs("\n", out);
+  std::fputs("\n", out.f);
   std::fclose(in);
-  bool written = CloseOutput(out, name);
-  written = CloseOutput(extra, "tmpX.epd") && written;
-  if (!written) return 1;
+  if (!CommitOutputs({&out, &extra})) return 1;
   ShowFormatted("games= %d, positions= %d", s->games.games, s->positions);
   return 0;
 }

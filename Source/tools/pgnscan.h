@@ -11,5 +11,6 @@
 // a move that cannot be read, or names two, ends its game with one line.
 // Returns the exit status: 1 after one line naming the file when it cannot be
 // read or is one of the outputs (nothing is written then) or an output that
-// cannot be created or written (the scan stops there), else 0.
+// cannot be created or written (the scan stops there), else 0. Both outputs
+// are put in place once the scan is over; a run that fails keeps the old ones.
 int Scan_PGN_File(const char* path, int mode);

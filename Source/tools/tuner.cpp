@@ -188,14 +188,14 @@ struct StepStats {
 // A central difference of the error around the field's value, and a step
 // against it bounded to a share of the value. At an end of the weight's range
 // the difference is taken to that end.
-void StepParam(ParamRecord& p, double k0, StepStats* stats) {
+void StepParam(ParamRecord& p, double k0, const char* sample, StepStats* stats) {
   const int v = *p.field;
   const double a = std::fabs(p.value);
   const int d = int(std::lround(0.03 * a + 1.0));
   const int below = StoreField(p, v - d);
-  const double e1 = Process_EPD_File(kSampleFile, 0);
+  const double e1 = Process_EPD_File(sample, 0);
   const int above = StoreField(p, v + d);
-  const double e2 = Process_EPD_File(kSampleFile, 0);
+  const double e2 = Process_EPD_File(sample, 0);
   StoreField(p, v);
   if (PBlock.quit) return;  // a pass cut short measures nothing
   const double g = (e2 - e1) / (above - below);
@@ -212,6 +212,20 @@ void StepParam(ParamRecord& p, double k0, StepStats* stats) {
          100.0 * k0 * g, step, p.value);
 }
 
+// Copies each line of in to out with the given percent chance, each with one
+// line end, and sends them on to the file; false after one line naming the
+// file that cannot be read or written.
+bool DrawSample(const char* in, OutputFile* out, int percent) {
+  FILE* fin = OpenInput(in);
+  if (!fin) return false;
+  TextFile lines;
+  lines.f = fin;
+  while (!std::ferror(out->f) && ReadWholeLine(&lines))
+    if (std::rand() % 100 < percent) WriteLine(out->f, lines.line);
+  std::fclose(fin);
+  return FlushOutput(out);
+}
+
 }  // namespace
 
 double WinProbability(int score) { return 1.0 / (1.0 + std::pow(10.0, -score / 400.0)); }
@@ -220,17 +234,9 @@ bool RandPick(const char* in, const char* out, int percent) {
   if (OutputIsInput(in, {out})) return false;
   FILE* fin = OpenInput(in);
   if (!fin) return false;
-  FILE* fout = OpenOutput(out);
-  if (!fout) {
-    std::fclose(fin);
-    return false;
-  }
-  TextFile lines;
-  lines.f = fin;
-  while (!std::ferror(fout) && ReadWholeLine(&lines))
-    if (std::rand() % 100 < percent) WriteLine(fout, lines.line);
   std::fclose(fin);
-  return CloseOutput(fout, out);
+  OutputFile sample;
+  return OpenOutput(&sample, out) && DrawSample(in, &sample, percent) && CommitOutputs({&sample});
 }
 
 double Process_EPD_File(const char* path, int write, int* status) {
@@ -243,13 +249,21 @@ double Process_EPD_File(const char* path, int write, int* status) {
     return 1.0;
   }
   std::fclose(in);
-  FILE* out = OpenOutput(kFilterFile);
-  const ErrorPass pass = out ? MeasureError(path, out) : ErrorPass{};
-  if (!out || !CloseOutput(out, kFilterFile)) {
+  OutputFile out;
+  if (!OpenOutput(&out, kFilterFile)) {
     if (status) *status = 1;
     return 1.0;
   }
-  if (!CheckTrainingFile(pass, path) && status) *status = 1;
+  const ErrorPass pass = MeasureError(path, out.f);
+  // A file without a training position leaves the old output as it was.
+  if (!CheckTrainingFile(pass, path)) {
+    if (status) *status = 1;
+    return Mean(pass);
+  }
+  if (!CommitOutputs({&out})) {
+    if (status) *status = 1;
+    return 1.0;
+  }
   return Mean(pass);
 }
 
@@ -263,20 +277,25 @@ int TuneGradient() {
   if (!CheckTrainingFile(first, file)) return 1;
   if (flag <= 0) AddParams();
   for (const char* name : kGradientParams) SetFlag(name);
-  fdtune = OpenOutput(kLogFile);
-  if (!fdtune) return 1;
+  // The log last: the old one gives way to it at once, to be watched.
+  OutputFile validation, sample, log;
+  if (!OpenOutput(&validation, kValidationFile) || !OpenOutput(&sample, kSampleFile) ||
+      !OpenOutput(&log, kLogFile, OutputKind::Record))
+    return 1;
+  fdtune = log.f;
   std::fprintf(fdtune, "tuning file is %s\n\n", file);
-  std::fflush(fdtune);
   // A failed write ends the tuner: a sample file's at once, the log's at the
   // next check of the log.
-  bool sampled = !std::ferror(fdtune) && RandPick(file, kValidationFile, 25);
+  bool sampled = FlushOutput(&log) && DrawSample(file, &validation, 25);
+  bool drawn = false;  // the sample file holds one pass's sample
 
   double k0 = 3000.0;
   StepStats last;
   int selected = 0;
   for (int i = 0; i < nParams; i++) selected += ParamList[i].selected;
   for (int pass = 0; pass < 100 && sampled && !PBlock.quit && !std::ferror(fdtune); pass++) {
-    if (!(sampled = RandPick(file, kSampleFile, 20))) break;
+    if (!(sampled = RewriteOutput(&sample) && DrawSample(file, &sample, 20))) break;
+    drawn = true;
     Report("pass= %d, k0= %0.3e, avg_lr= %0.1f, max_lr= %0.1f\n", pass, k0, 100.0 * last.sum_ratio / selected,
            100.0 * last.max_ratio);
     for (int i = 0; i < nParams; i++) {
@@ -284,20 +303,21 @@ int TuneGradient() {
       StoreField(ParamList[i], ParamList[i].value);
       Report("** %s = %d", ParamList[i].name, *ParamList[i].field);
     }
-    const double err = Process_EPD_File(kValidationFile, 0);
+    const double err = Process_EPD_File(validation.written.c_str(), 0);
     if (PBlock.quit) break;
     Report("\nerr= %0.5f\n\n", err);
 
     StepStats stats;
     for (int i = 0; i < nParams && !PBlock.quit && !std::ferror(fdtune); i++)
-      if (ParamList[i].selected) StepParam(ParamList[i], k0, &stats);
+      if (ParamList[i].selected) StepParam(ParamList[i], k0, sample.written.c_str(), &stats);
     if (stats.max_ratio < 0.016 || stats.max_move < 0.8) k0 *= 1.03;
     if (stats.sum_ratio / selected > 0.07) k0 *= 0.97;
     last = stats;
     Report("");
   }
-  const bool logged = CloseOutput(fdtune, kLogFile);
   fdtune = nullptr;
   SetEvalParams();
-  return sampled && logged ? 0 : 1;
+  if (!sampled) return 1;
+  const bool logged = drawn ? CommitOutputs({&log, &validation, &sample}) : CommitOutputs({&log, &validation});
+  return logged ? 0 : 1;
 }

@@ -16,11 +16,13 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// What the program printed; a run must end with the given status.
+// What the program printed; a run must end with the given status. limit is
+// a shell prefix such as "ulimit -v 60000;".
 inline std::vector<std::string> RunTool(const std::string& dir, const std::string& args, const std::string& in = "",
-                                        int status = 0) {
+                                        int status = 0, const std::string& limit = "") {
   WriteFile(dir + "/in.txt", in);
-  const int raw = std::system(("cd '" + dir + "' && '" KERV_BINARY "' " + args + " <in.txt >out.txt 2>&1").c_str());
+  const int raw = std::system(
+      ("cd '" + dir + "' && (" + limit + " exec '" KERV_BINARY "' " + args + " <in.txt >out.txt 2>&1)").c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == status) << args;
   return Lines(ReadFile(dir + "/out.txt"));
 }

@@ -97,7 +97,7 @@ TEST(Tuner, RandPickEndsEveryLineItCopiesOnce) {
   EXPECT_EQ(ReadFile("all.epd"), "a\n" + longer + "\nb\nlast\n");
 }
 
-// No training position (none, line ends only, a result in quotes): one line, status 1.
+// No training position (none, line ends only, a result in quotes): one line, status 1, no output.
 TEST(Tuner, BadTrainingFilesCostOneLine) {
   const std::pair<const char*, std::string> files[] = {
       {"missing.epd", ""},
@@ -113,8 +113,7 @@ TEST(Tuner, BadTrainingFilesCostOneLine) {
     for (const std::string tool : {"-mktune ", "-tune "}) {
       EXPECT_EQ(RunKerv(tool + name, 1),
                 (missing ? "can't open " : "no training positions in ") + std::string(name) + "\n");
-      EXPECT_FALSE(std::filesystem::exists("tune.log"));
-      EXPECT_EQ(std::filesystem::exists("tune_new.epd"), !missing);
+      EXPECT_FALSE(std::filesystem::exists("tune.log") || std::filesystem::exists("tune_new.epd"));
     }
   }
 }

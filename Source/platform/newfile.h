@@ -1,0 +1,14 @@
+// Platform seam of the output files: a file created for this run alone, so
+// that two runs in one folder never share one, and a file put in the place
+// of another in one step. One implementation per platform.
+#pragma once
+#include <cstdio>
+
+// Creates the file for writing, in binary or text mode, only when no file of
+// that name is there. Null when it cannot be created; errno says why (EEXIST
+// for a name taken, ENOMEM for no memory).
+FILE* CreateNewFile(const char* name, bool binary);
+
+// Renames from to to, replacing a file of that name; a reader sees the old
+// file or the new one, never neither. False when that fails.
+bool MoveFileOver(const char* from, const char* to);

@@ -1,0 +1,22 @@
+#ifndef _WIN32
+#include "platform/newfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+FILE* CreateNewFile(const char* name, bool) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "w");
+  if (f) return f;
+  const int error = errno;
+  close(fd);
+  unlink(name);
+  errno = error;
+  return nullptr;
+}
+
+bool MoveFileOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
+#endif
