@@ -227,17 +227,11 @@ TEST(PgnLayouts, GamesOnOneLongLineReadInTheTimeOfTheirLength) {
   for (int i = 0; i < 8; i++) line += moves;
   InTempDir tmp;
   WriteFile(tmp.dir + "/g.pgn", line + "\n");
-  WriteFile(tmp.dir + "/in.txt", "load g.pgn 3360\nload g.pgn 420\nquit\n");
-  const auto limited = [&](const std::string& args) {
-    const int raw = std::system(("cd '" + tmp.dir + "' && ulimit -t 60 && '" KERV_BINARY "' " + args +
-                                 " <in.txt >out.txt 2>&1").c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << args;
-    return Lines(ReadFile(tmp.dir + "/out.txt"));
-  };
-  EXPECT_EQ(limited("-scan_pgn3 g.pgn").back(), "games= 3360, positions= 0");
-  const auto book = limited("-mkbook g.pgn");
+  const std::string minute = "ulimit -t 60;";
+  EXPECT_EQ(RunTool(tmp.dir, "-scan_pgn3 g.pgn", "", 0, minute).back(), "games= 3360, positions= 0");
+  const auto book = RunTool(tmp.dir, "-mkbook g.pgn", "", 0, minute);
   EXPECT_EQ(book.at(book.size() - 2), "ngames= 3360, nmoves= 8278");
-  const auto loaded = limited("-c");
+  const auto loaded = RunTool(tmp.dir, "-c", "load g.pgn 3360\nload g.pgn 420\nquit\n", 0, minute);
   std::vector<std::string> ends;
   for (size_t i = 0; i + 2 < loaded.size(); i++)
     if (loaded[i].rfind("loading ", 0) == 0) ends.push_back(loaded[i + 2]);
