@@ -20,9 +20,9 @@ struct EpdLine {
 };
 
 // Splits text (one line, blanks and tabs between its words, a NUL byte
-// ending it) into epd, read whole. Words where an opcode should stand that cannot be one (the move
-// counters of a FEN) are passed over. False when the line has fewer than four
-// position fields.
+// ending it) into epd, read whole. Words where an opcode should stand that
+// cannot be one (the move counters of a FEN) are passed over. False when the
+// line has fewer than four position fields.
 bool ReadEpdLine(std::string_view text, EpdLine* epd);
 
 // The operands of the last operation with the opcode; null when the line has
