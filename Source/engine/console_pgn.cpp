@@ -177,11 +177,33 @@ Loading ReadGame(FILE* f, const WantedGame& wanted) {
 // A game that does not start from the standard position (set up, or with its
 // oldest plies let go) names the position it starts from; the game record
 // stands there now.
-void WriteStart(FILE* f) {
+std::string StartTags() {
   char epd[256];
   MakeEPD(&CTD->pos, epd);
-  if (!CTD->dropped_plies && !std::strcmp(epd, fen_opn)) return;
-  std::fprintf(f, "[SetUp \"1\"]\n[FEN \"%s %d %d\"]\n", epd, CTD->pos.fifty, 1 + CTD->dropped_plies / 2);
+  if (!CTD->dropped_plies && !std::strcmp(epd, fen_opn)) return "";
+  char tags[320];
+  std::snprintf(tags, sizeof tags, "[SetUp \"1\"]\n[FEN \"%s %d %d\"]\n", epd, CTD->pos.fifty,
+                1 + CTD->dropped_plies / 2);
+  return tags;
+}
+
+// The game record from its start, as it is saved; the game ply is n again at the end.
+std::string GameText() {
+  Position* pos = &CTD->pos;
+  const int n = CTD->game_ply;
+  while (CTD->game_ply > 0) UnmakeMove(pos);
+  std::string text = "[Event \"Unknown\"]\n" + StartTags() + "\n";
+  for (int i = 0; i < n; i++) {
+    const Move m = CTD->undo[CTD->game_ply].move;
+    char san[kMoveTextSize];
+    SanText(m, san);
+    text += i == 0 ? "" : i % kMovesPerLine == 0 ? "\n" : " ";
+    text += san;
+    MakeMove(pos, m);
+  }
+  CTD->search_ply = 1;
+  text += (n ? " " : "") + std::string(ResultToken()) + "\n\n";
+  return text;
 }
 
 // The user's level, not a running analysis's time without limit.
@@ -214,25 +236,5 @@ void LoadGame(const char* path, const char* game) {
 
 void SaveGame() {
   QuietSearch();
-  FILE* f = std::fopen(kSaveFile, "a");
-  if (!f) {
-    ShowFormatted("can't open %s", kSaveFile);
-    return;
-  }
-  Position* pos = &CTD->pos;
-  const int n = CTD->game_ply;
-  while (CTD->game_ply > 0) UnmakeMove(pos);
-  std::fputs("[Event \"Unknown\"]\n", f);
-  WriteStart(f);
-  std::fputs("\n", f);
-  for (int i = 0; i < n; i++) {
-    const Move m = CTD->undo[CTD->game_ply].move;
-    char text[kMoveTextSize];
-    SanText(m, text);
-    std::fprintf(f, "%s%s", i == 0 ? "" : i % kMovesPerLine == 0 ? "\n" : " ", text);
-    MakeMove(pos, m);
-  }
-  CTD->search_ply = 1;
-  std::fprintf(f, "%s%s\n\n", n ? " " : "", ResultToken());
-  if (CloseOutput(f, kSaveFile)) ShowFormatted("game saved to %s", kSaveFile);
+  if (AppendWhole(kSaveFile, GameText())) ShowFormatted("game saved to %s", kSaveFile);
 }

@@ -14,5 +14,5 @@ void LoadGame(const char* path, const char* game);
 // from the standard position), a blank line, the moves in standard notation
 // and the result ("*" unless a mate, a stalemate or a rule that draws ends
 // it). One line names the file written, or says it could not be opened or
-// written.
+// written, the file then as it was.
 void SaveGame();

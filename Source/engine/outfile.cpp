@@ -39,23 +39,48 @@ FILE* CreateBeside(const std::string& path, const char* suffix, bool binary, std
   return nullptr;
 }
 
-// The old file of a record moves to a name of its own beside it, and a new
-// one takes its name.
-bool StartRecord(OutputFile* out) {
-  FILE* placeholder = CreateBeside(out->path, ".old", false, &out->kept);
-  if (placeholder) {
+// The old file moves to a name of its own beside it, where DropOutput finds
+// it to put it back.
+bool MoveAside(OutputFile* out) {
+  if (FILE* placeholder = CreateBeside(out->path, ".old", false, &out->kept)) {
     std::fclose(placeholder);
-    const bool moved = MoveFileOver(out->path.c_str(), out->kept.c_str());
-    if (moved && (out->f = CreateNewFile(out->path.c_str(), false))) return true;
+    if (MoveFileOver(out->path.c_str(), out->kept.c_str())) return true;
     const int error = errno;
-    if (moved)
-      MoveFileOver(out->kept.c_str(), out->path.c_str());
-    else
-      std::remove(out->kept.c_str());
+    std::remove(out->kept.c_str());
     errno = error;
   }
   out->kept.clear();
   return false;
+}
+
+// A record's old file gives way at once to a new one of its name.
+bool StartRecord(OutputFile* out) {
+  if (!MoveAside(out)) return false;
+  if ((out->f = CreateNewFile(out->path.c_str(), false))) return true;
+  const int error = errno;
+  MoveFileOver(out->kept.c_str(), out->path.c_str());
+  out->kept.clear();
+  errno = error;
+  return false;
+}
+
+// Written where the name leads, never moved or replaced.
+bool OpenInPlace(OutputFile* out, FILE* f) {
+  out->device = true;
+  out->written = out->name;
+  out->f = f;
+  out->pending = f != nullptr;
+  return out->pending;
+}
+
+// The new file takes its old one's place; with keep_old the old one waits
+// beside it, as a record's does, and the output is then dropped as a record is.
+bool PutInPlace(OutputFile* out, bool keep_old) {
+  std::error_code ec;
+  if (keep_old && fs::exists(fs::symlink_status(out->path, ec)) && !MoveAside(out)) return false;
+  if (!MoveFileOver(out->written.c_str(), out->path.c_str())) return false;
+  out->written = out->path;
+  return true;
 }
 
 }  // namespace
@@ -68,35 +93,39 @@ bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   out->path = LinkTarget(name);
   out->kind = kind;
   out->kept.clear();
+  out->device = false;
+  const bool binary = kind == OutputKind::Binary;
+  // The program's own output or error, whatever file, pipe or terminal it is,
+  // goes on after what the program has printed there.
+  if (const int stream = StandardStreamOf(name)) {
+    FILE* f = OpenStandardStream(stream, binary);
+    if (f) std::setvbuf(f, nullptr, _IOLBF, BUFSIZ);  // its lines among the program's, in order
+    return OpenInPlace(out, f);
+  }
   std::error_code ec;
+  // What the name reaches, also through a pseudo-file such as a pipe's.
+  if (fs::is_other(fs::status(name, ec))) return OpenInPlace(out, std::fopen(name, WriteMode(out)));
   const fs::file_status old = fs::status(out->path, ec);
   const bool there = old.type() != fs::file_type::not_found;
   if (there && (ec || fs::is_directory(old))) {
     errno = ec ? EACCES : EISDIR;
     return false;
   }
-  out->device = there && !fs::is_regular_file(old);
-  if (out->device) {
+  // Opened to append, which changes nothing: a file that may not be written is kept.
+  if (there && !binary) {
+    FILE* probe = std::fopen(out->path.c_str(), "ab");
+    if (!probe) return false;
+    std::fclose(probe);
+  }
+  if (kind == OutputKind::Record) {
     out->written = out->path;
-    out->f = std::fopen(out->path.c_str(), WriteMode(out));
+    if (there ? !StartRecord(out) : !(out->f = CreateNewFile(out->path.c_str(), false))) return false;
   } else {
-    // Opened to append, which changes nothing: a file that may not be written is kept.
-    if (there && kind != OutputKind::Binary) {
-      FILE* probe = std::fopen(out->path.c_str(), "ab");
-      if (!probe) return false;
-      std::fclose(probe);
-    }
-    if (kind == OutputKind::Record) {
-      out->written = out->path;
-      if (there ? !StartRecord(out) : !(out->f = CreateNewFile(out->path.c_str(), false))) return false;
-    } else {
-      out->f = CreateBeside(out->path, ".new", kind == OutputKind::Binary, &out->written);
-    }
+    out->f = CreateBeside(out->path, ".new", binary, &out->written);
   }
   out->pending = out->f != nullptr;
   // The old file's permissions, writable by its owner as any new file is.
-  if (out->pending && there && !out->device)
-    fs::permissions(out->written, old.permissions() | fs::perms::owner_write, ec);
+  if (out->pending && there) fs::permissions(out->written, old.permissions() | fs::perms::owner_write, ec);
   return out->pending;
 }
 
@@ -123,24 +152,24 @@ bool RewriteOutput(OutputFile* out) {
 
 bool CommitOutputs(std::initializer_list<OutputFile*> outputs) {
   const OutputFile* failed = nullptr;
+  int replacing = 0;
   for (OutputFile* out : outputs) {
     const bool written = !std::ferror(out->f);
     if ((std::fclose(out->f) != 0 || !written) && !failed) failed = out;
     out->f = nullptr;
+    replacing += !out->device && out->kind != OutputKind::Record;
   }
+  // One file takes its old one's place in one step. Of several, each old file
+  // waits beside until all are in place, so that all go back when one cannot.
   for (OutputFile* out : outputs) {
     if (failed || out->device || out->kind == OutputKind::Record) continue;
-    if (MoveFileOver(out->written.c_str(), out->path.c_str()))
-      out->pending = false;
-    else
-      failed = out;
+    if (!PutInPlace(out, replacing > 1)) failed = out;
   }
   if (failed) {
     Say("can't write ", failed->name);
     for (OutputFile* out : outputs) DropOutput(out);
     return false;
   }
-  // Only once every new file is in place may the old records go.
   for (OutputFile* out : outputs) {
     out->pending = false;
     if (!out->kept.empty()) std::remove(out->kept.c_str());
@@ -158,6 +187,45 @@ void DropOutput(OutputFile* out) {
   std::remove(out->written.c_str());
   if (!out->kept.empty()) MoveFileOver(out->kept.c_str(), out->path.c_str());
   out->kept.clear();
+}
+
+namespace {
+
+// False too when it cannot be read: nothing is added then.
+bool LacksLastLineFeed(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return false;
+  const bool lacks = std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) != '\n' && !std::ferror(f);
+  std::fclose(f);
+  return lacks;
+}
+
+bool WriteWhole(FILE* f, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+bool AppendWhole(const char* name, const std::string& text) {
+  // The program's own output or error is written where it stands.
+  const int stream = StandardStreamOf(name);
+  std::error_code ec;
+  const fs::file_status old = fs::status(name, ec);
+  const bool fresh = !stream && old.type() == fs::file_type::not_found;
+  const std::uintmax_t size = !stream && fs::is_regular_file(old) ? fs::file_size(name, ec) : 0;
+  const bool sized = !stream && fs::is_regular_file(old) && !ec;  // can be cut back to its old length
+  FILE* f = stream ? OpenStandardStream(stream, false) : std::fopen(name, "a");
+  if (!f) {
+    Say("can't open ", name);
+    return false;
+  }
+  const bool gap = sized && size > 0 && LacksLastLineFeed(name);
+  if (WriteWhole(f, gap ? "\n" + text : text)) return true;
+  if (fresh) fs::remove(name, ec);
+  if (sized) fs::resize_file(name, size, ec);
+  Say("can't write ", name);
+  return false;
 }
 
 bool CloseOutput(FILE* f, const char* name) {

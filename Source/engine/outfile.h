@@ -24,17 +24,18 @@ enum class OutputKind {
 };
 
 // One output of a tool's run. A name that leads through symbolic links is
-// followed: the links stay and the file they lead to is replaced. A device
-// or a pipe (/dev/null, /dev/full) is written as it is. An output that is
-// not committed, also one still open when its record goes (a tool left by an
-// exception), is dropped.
+// followed: the links stay and the file they lead to is replaced. What is no
+// file (/dev/null, /dev/full, a pipe, a terminal) is written as it is, and so
+// is the program's own standard output or error, whatever it leads to, after
+// what the program printed there. An output that is not committed, also one
+// still open when its record goes (a tool left by an exception), is dropped.
 struct OutputFile {
   std::string name;     // as given, for the messages
   std::string path;     // the file the name leads to
   std::string written;  // the file this run writes: one beside path, or path itself
   std::string kept;     // the old file of a record, beside path; empty when there was none
   OutputKind kind = OutputKind::Text;
-  bool device = false;
+  bool device = false;  // written in place
   bool pending = false;  // opened, neither committed nor dropped
   FILE* f = nullptr;
 
@@ -62,11 +63,17 @@ bool RewriteOutput(OutputFile* out);
 
 // Closes the outputs and, when every one was written whole, puts each in the
 // place of its old file. False, after "can't write <name>" for the first that
-// failed, with every output dropped.
+// failed, with every output dropped: those already in place give way to
+// their old files again.
 bool CommitOutputs(std::initializer_list<OutputFile*> outputs);
 
 // Closes out and removes what the run wrote; a record's old file goes back.
 void DropOutput(OutputFile* out);
+
+// Appends text to the file, after a line feed when its last line has none
+// (a file a text editor saved). False, after "can't open <name>" or "can't
+// write <name>", with the file as it was: what a failed write left is cut.
+bool AppendWhole(const char* name, const std::string& text);
 
 // Closes f; false, after the line "can't write <name>", when a write to it
 // or the close failed (a full disk may show only when the buffer goes out).

@@ -19,4 +19,14 @@ FILE* CreateNewFile(const char* name, bool) {
 }
 
 bool MoveFileOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+// A copy of the descriptor shares its offset, so nothing the program printed
+// is written over.
+FILE* OpenStandardStream(int stream, bool) {
+  const int fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "w");
+  if (!f) close(fd);
+  return f;
+}
 #endif

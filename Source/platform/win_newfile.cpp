@@ -23,3 +23,11 @@ FILE* CreateNewFile(const char* name, bool binary) {
 bool MoveFileOver(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+FILE* OpenStandardStream(int stream, bool binary) {
+  const int fd = _dup(stream);
+  if (fd < 0) return nullptr;
+  FILE* f = _fdopen(fd, binary ? "wb" : "w");
+  if (!f) _close(fd);
+  return f;
+}

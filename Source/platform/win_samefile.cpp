@@ -1,6 +1,9 @@
 #include "platform/samefile.h"
 
+#include <io.h>
 #include <windows.h>
+
+#include <initializer_list>
 
 namespace {
 
@@ -15,11 +18,25 @@ bool Identify(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
   return known;
 }
 
+bool Same(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
 bool SameFile(const char* a, const char* b) {
   BY_HANDLE_FILE_INFORMATION ia, ib;
-  if (!Identify(a, &ia) || !Identify(b, &ib)) return false;
-  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
+  return Identify(a, &ia) && Identify(b, &ib) && Same(ia, ib);
+}
+
+// A pipe or console has no file index; only a file answers here.
+int StandardStreamOf(const char* name) {
+  BY_HANDLE_FILE_INFORMATION named, stream;
+  if (!Identify(name, &named)) return 0;
+  for (const int fd : {1, 2}) {
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &stream) && Same(named, stream)) return fd;
+  }
+  return 0;
 }
