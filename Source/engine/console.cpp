@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -98,6 +100,45 @@ struct LongCommand {
   bool ended;
 };
 LongCommand long_command = {nullptr, false};
+
+// The game as the command in hand found it: a command that runs out of
+// memory (a file's line longer than memory holds) leaves it as it was. Kept
+// aside once, so that keeping it allocates nothing.
+struct KeptGame {
+  Position pos;
+  UndoRecord undo[kUndoStackSize];
+  int16_t game_ply;
+  int32_t dropped_plies;
+  int16_t search_ply;
+  Move last_move;
+};
+KeptGame kept_game;
+static_assert(std::is_trivially_copyable_v<Position> && std::is_trivially_copyable_v<UndoRecord>);
+
+void KeepGame() {
+  std::memcpy(&kept_game.pos, &CTD->pos, sizeof kept_game.pos);
+  std::memcpy(kept_game.undo, CTD->undo, sizeof kept_game.undo);
+  kept_game.game_ply = CTD->game_ply;
+  kept_game.dropped_plies = CTD->dropped_plies;
+  kept_game.search_ply = CTD->search_ply;
+  kept_game.last_move = CTD->last_move;
+}
+
+// A command changes the game only after it has ended the search, so a game
+// it left alone is not written while a search may be copying it.
+void RestoreGame() {
+  if (!std::memcmp(&kept_game.pos, &CTD->pos, sizeof CTD->pos) &&
+      !std::memcmp(kept_game.undo, CTD->undo, sizeof kept_game.undo) && kept_game.game_ply == CTD->game_ply &&
+      kept_game.dropped_plies == CTD->dropped_plies && kept_game.search_ply == CTD->search_ply &&
+      kept_game.last_move == CTD->last_move)
+    return;
+  std::memcpy(&CTD->pos, &kept_game.pos, sizeof CTD->pos);
+  std::memcpy(CTD->undo, kept_game.undo, sizeof kept_game.undo);
+  CTD->game_ply = kept_game.game_ply;
+  CTD->dropped_plies = kept_game.dropped_plies;
+  CTD->search_ply = kept_game.search_ply;
+  CTD->last_move = kept_game.last_move;
+}
 
 // Splits at blanks into at most ten words; false when a word is too long to
 // keep whole, since a cut word could name another file or move.
@@ -613,6 +654,16 @@ constexpr Entry kCommands[] = {
     {"move", PlayMove},
 };
 
+void RunCommand(const Words& cmd) {
+  for (const Entry& e : kCommands) {
+    if (!std::strcmp(cmd.word[0], e.word)) {
+      e.run(cmd);
+      return;
+    }
+  }
+  TypedMove(cmd.word[0]);
+}
+
 // "uci" leaves the console for good. A running search writes its lines in
 // the protocol it reads, so it is reported in the console's first; self-play
 // ends with it.
@@ -703,11 +754,12 @@ void ProcessConsole(const char* line) {
     ToProtocol();
     return;
   }
-  for (const Entry& e : kCommands) {
-    if (!std::strcmp(cmd.word[0], e.word)) {
-      e.run(cmd);
-      return;
-    }
+  KeepGame();
+  try {
+    RunCommand(cmd);
+  } catch (const std::bad_alloc&) {
+    EndLongCommand();
+    RestoreGame();
+    ShowMessage("out of memory, game kept");
   }
-  TypedMove(cmd.word[0]);
 }

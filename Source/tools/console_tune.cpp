@@ -39,12 +39,23 @@ bool NextProbe(int i, int best, int lo, int hi, int* probe) {
   return *probe != lo && *probe != hi;
 }
 
+// The weight as the tune found it, back however the tune ends, also when a
+// sample's line is longer than memory holds.
+struct KeptWeight {
+  int16_t* field;
+  int16_t entry = *field;
+  ~KeptWeight() {
+    *field = entry;
+    SetEvalParams();
+  }
+};
+
 // The value of the field with the lowest error on the sample, bracketed in at
 // most 30 measurements; the field is left as it was found.
 int16_t TuneSingleParam(const char* name, int16_t* field, const char* sample) {
   const int index = int(field - Personality.f);
-  const int16_t entry = *field;
-  int best = entry;
+  const KeptWeight kept{field};
+  int best = kept.entry;
   double best_err = 1.0;
   int lo = -kOpen, hi = kOpen;
   for (int i = 0; i < 30; i++) {
@@ -76,21 +87,28 @@ int16_t TuneSingleParam(const char* name, int16_t* field, const char* sample) {
     *field = held;
   }
   Print("best= %d, err= %0.6f, min= %d, max= %d\n\n", best, best_err, lo, hi);
-  *field = entry;
-  SetEvalParams();
   return int16_t(best);
 }
 
+// The measurements need a quiescence search without table or info lines; the
+// searches after the command run as they did before it, however it ends.
+struct KeptSettings {
+  int8_t max_depth = SearchData.max_depth;
+  uint8_t hash_enabled = SearchData.hash_enabled;
+  double info_delay = PBlock.info_delay;
+  ~KeptSettings() {
+    SearchData.max_depth = max_depth;
+    SearchData.hash_enabled = hash_enabled;
+    PBlock.info_delay = info_delay;
+  }
+};
+
 }  // namespace
 
-// The measurements need a quiescence search without table or info lines; the
-// searches after the command run as they did before it.
 void TuneConsoleParam(const char* name) {
   const char* file = PBlock.tool_file;
   Print("tune file= %s\n", file);
-  const int8_t max_depth = SearchData.max_depth;
-  const uint8_t hash_enabled = SearchData.hash_enabled;
-  const double info_delay = PBlock.info_delay;
+  const KeptSettings kept;
   SearchData.max_depth = 0;
   SearchData.hash_enabled = 0;
   PBlock.info_delay = kSilentInfoDelay;
@@ -102,8 +120,5 @@ void TuneConsoleParam(const char* name) {
     Print("\ntuning %s\n", name);
     if (RandPick(file, "junk.epd", PBlock.tune_percent)) TuneSingleParam(name, p->field, "junk.epd");
   }
-  SearchData.max_depth = max_depth;
-  SearchData.hash_enabled = hash_enabled;
-  PBlock.info_delay = info_delay;
   ShowMessage("done!\n");
 }
