@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,3 +114,54 @@ TEST(Program, TableThatCannotBeAllocatedEndsWithStatusOneSilently) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
 }
+
+// A save that a file-size limit cuts short leaves tmp.pgn byte for byte; one
+// onto a file whose last line has no line feed (as an editor may leave it)
+// begins with one; every game saved loads whole and saves again whole.
+TEST(Program, FailedSaveLeavesTmpPgnAsItWas) {
+  TempDir d;
+  const std::string limit = "trap '' XFSZ; ulimit -f 4;";  // in blocks of the shell's own size
+  std::system(("cd '" + d.path + "' && (" + limit + " head -c 9000 /dev/zero > most)").c_str());
+  const size_t most = std::filesystem::file_size(d.path + "/most");
+  const std::string old = "[Event \"old\"]\n\n1. e4 {" + std::string(most - 80, 'c') + "} 1-0";
+  WriteFile(d.path + "/tmp.pgn", old);
+  const std::string game = "[Event \"Unknown\"]\n\ne4 e5 Nf3 Nc6 *\n\n";  // room for one
+  std::string in = "e4\ne5\nNf3\nNc6\n";
+  for (int i = 0; i < 4; i++) in += "save\n";
+  Result r = RunKerv(d.path, "-hash 1 -c", in + "quit\n", limit);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("game saved to tmp.pgn\ncan't write tmp.pgn\ncan't write tmp.pgn\ncan't write tmp.pgn\n"),
+            std::string::npos) << r.out;
+  EXPECT_TRUE(ReadFile(d.path + "/tmp.pgn") == old + "\n" + game);
+
+  r = RunKerv(d.path, "-hash 1 -c", "load tmp.pgn 2\nsave\nquit\n");
+  EXPECT_NE(r.out.find("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"), std::string::npos) << r.out;
+  EXPECT_TRUE(ReadFile(d.path + "/tmp.pgn") == old + "\n" + game + game);
+}
+
+#ifndef KERV_SANITIZED  // a sanitizer's address space is its own
+// A line longer than memory holds costs get, load (after the moves before it
+// are played) and tune one line each; the game stays as it was and the console
+// reads on.
+TEST(Program, ConsoleShortOfMemoryKeepsTheGame) {
+  TempDir d;
+  const std::string huge(64 << 20, 'x');
+  WriteFile(d.path + "/test.epd",
+            "8/8/8/8/8/8/8/K6k w - - c0 \"" + huge + "\";\n4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n");
+  WriteFile(d.path + "/big.pgn", "[Event \"a\"]\n\n1. e4 e5\n{" + huge + "} 2. Nf3 *\n");
+  const Result r = RunKerv(d.path, "-hash 0 -c", "d4\nget small\nload big.pgn\ntune king_safety test.epd\nbd\nundo\nquit\n",
+                           "ulimit -v 60000;");
+  EXPECT_EQ(r.status, 0);
+  const std::string d4 = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3\n";
+  const std::string shown = r.out.substr(r.out.find("1. move d4\n"));
+  std::string lines;
+  std::istringstream in(shown);
+  for (std::string l; std::getline(in, l);)
+    if (l.find('/') != l.npos || l.starts_with("out of") || l.starts_with("load") || l.starts_with("tune file"))
+      lines += l + "\n";
+  EXPECT_EQ(lines, d4 + "out of memory, game kept\nloading big.pgn, tag \nout of memory, game kept\n" +
+                       "tune file= test.epd\nout of memory, game kept\n" + d4 +
+                       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n")
+      << r.out;
+}
+#endif

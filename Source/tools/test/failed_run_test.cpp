@@ -1,9 +1,13 @@
 // A tool's run that fails leaves every file that was there byte for byte and none
 // of its own; one that succeeds, or that "quit" ends, replaces them through links.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <thread>
 
 #include "run_tool.h"
 
@@ -75,6 +79,47 @@ TEST(FailedRun, LeavesEveryFileAsItWas) {
         EXPECT_EQ(Entries("."), before) << args << " " << how << " " << bad;
       }
     }
+}
+
+// The scan reads its games from a pipe; once its outputs are open a folder
+// takes tmpX.epd's place, so that tmpX.epd cannot be replaced at the end:
+// tmp.pgn, put in place first, gets its old file back.
+TEST(FailedRun, OutputsGoInPlaceAllOrNone) {
+  InTempDir tmp;
+  WriteFiles();
+  std::filesystem::create_directory("in");
+  ASSERT_EQ(mkfifo("in/games.pgn", 0600), 0);
+  int raw = -1;
+  std::thread run([&] { raw = std::system("exec '" KERV_BINARY "' -scan_pgn1 in/games.pgn >out.txt 2>&1"); });
+  {
+    std::ofstream games("in/games.pgn");
+    games << ReadFile(KERV_TESTDATA_DIR "/book/games.pgn") << std::flush;
+    for (int i = 0; i < 3000 && !std::filesystem::exists("tmpX.epd.new"); i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::filesystem::remove("tmpX.epd");
+    std::filesystem::create_directories("tmpX.epd/x");
+  }
+  run.join();
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  const auto out = Lines(ReadFile("out.txt"));
+  EXPECT_EQ(out.empty() ? "" : out.back(), "can't write tmpX.epd");
+  auto files = Entries(".");
+  EXPECT_EQ(files["tmp.pgn"], "old tmp.pgn");
+  EXPECT_EQ(files["tmpX.epd"], "/");
+  EXPECT_EQ(files.size(), std::size(kOutputs) + 4);  // the inputs and test1.rc, nothing beside
+}
+
+// A link to the program's own output is written through, after what the
+// program printed there; the lines it prints after stay.
+TEST(ToolOutput, ALinkToTheStandardOutputIsWrittenInPlace) {
+  InTempDir tmp;
+  std::filesystem::create_symlink("/dev/stdout", "tmp.epd");
+  const auto out = RunTool(tmp.dir, "-scan_pgn3 " + kGames);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_NE(out.front().find(" bm "), std::string::npos);
+  EXPECT_EQ(out.back().rfind("games= 420, positions= ", 0), 0u) << out.back();
+  EXPECT_TRUE(std::filesystem::is_symlink("tmp.epd"));
+  EXPECT_EQ(Entries(".").size(), 2u);  // tmp.epd and tmpX.epd
 }
 
 // "quit" comes before the tuner's first pass: junk.epd, never drawn, stays.

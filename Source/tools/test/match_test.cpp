@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -150,6 +152,27 @@ TEST_F(MatchTool, GamesReadBackAndAgreeWithTheProgressLineAndQuitEndsWithinAGame
     LoadGame("games.pgn", std::to_string(i + 1).c_str());
     const std::string shown_load = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(CTD->game_ply, games[i].moves) << "game " << i + 1 << "\n" << shown_load;
+  }
+}
+
+// Onto the program's own output or error, a pipe or the file behind it: the
+// program's lines there and the games after them, nothing moved or left beside.
+TEST_F(MatchTool, GamesOntoTheStandardStreamsFollowTheProgramsLines) {
+  std::signal(SIGPIPE, SIG_IGN);  // a run that failed has ended before its "quit"
+  WriteFile("test1.rc", "");
+  const std::string runs[][3] = {{"/dev/stdout", "", "| cat"}, {"/dev/stderr", "2>&1", "| cat"}, {"/dev/stdout", "", ""}};
+  for (const auto& [target, inner, pipe] : runs) {
+    const std::string cmd = "{ '" KERV_BINARY "' -d 1 -match " + target + " " + inner + "; echo \"status $?\"; } " +
+                            pipe + " >out.txt";
+    std::filesystem::remove("out.txt");
+    FILE* in = popen(cmd.c_str(), "w");
+    EXPECT_TRUE(WaitForText("out.txt", "[Result ", 60)) << cmd << "\n" << ReadFile("out.txt");
+    std::fputs("quit\n", in);
+    pclose(in);
+    const std::string out = ReadFile("out.txt");
+    EXPECT_EQ(out.rfind("loaded parameters from test1.rc\nStarting match...\n[Event \"selfplay\"]\n", 0), 0u) << cmd;
+    EXPECT_TRUE(out.ends_with("\n\nstatus 0\n")) << cmd << "\n" << out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 3) << cmd;  // test1.rc, kerv.log, out.txt
   }
 }
 
