@@ -170,6 +170,7 @@ bool CommitOutputs(std::initializer_list<OutputFile*> outputs) {
     for (OutputFile* out : outputs) DropOutput(out);
     return false;
   }
+  // Only once every new file is in place may the old ones go.
   for (OutputFile* out : outputs) {
     out->pending = false;
     if (!out->kept.empty()) std::remove(out->kept.c_str());
@@ -213,8 +214,9 @@ bool AppendWhole(const char* name, const std::string& text) {
   std::error_code ec;
   const fs::file_status old = fs::status(name, ec);
   const bool fresh = !stream && old.type() == fs::file_type::not_found;
-  const std::uintmax_t size = !stream && fs::is_regular_file(old) ? fs::file_size(name, ec) : 0;
-  const bool sized = !stream && fs::is_regular_file(old) && !ec;  // can be cut back to its old length
+  const bool regular = !stream && fs::is_regular_file(old);
+  const std::uintmax_t size = regular ? fs::file_size(name, ec) : 0;
+  const bool sized = regular && !ec;  // can be cut back to its old length
   FILE* f = stream ? OpenStandardStream(stream, false) : std::fopen(name, "a");
   if (!f) {
     Say("can't open ", name);
