@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "board/bitboard.h"
@@ -113,10 +112,9 @@ struct KeptGame {
   Move last_move;
 };
 KeptGame kept_game;
-static_assert(std::is_trivially_copyable_v<Position> && std::is_trivially_copyable_v<UndoRecord>);
 
 void KeepGame() {
-  std::memcpy(&kept_game.pos, &CTD->pos, sizeof kept_game.pos);
+  kept_game.pos = CTD->pos;
   std::memcpy(kept_game.undo, CTD->undo, sizeof kept_game.undo);
   kept_game.game_ply = CTD->game_ply;
   kept_game.dropped_plies = CTD->dropped_plies;
@@ -124,15 +122,8 @@ void KeepGame() {
   kept_game.last_move = CTD->last_move;
 }
 
-// A command changes the game only after it has ended the search, so a game
-// it left alone is not written while a search may be copying it.
 void RestoreGame() {
-  if (!std::memcmp(&kept_game.pos, &CTD->pos, sizeof CTD->pos) &&
-      !std::memcmp(kept_game.undo, CTD->undo, sizeof kept_game.undo) && kept_game.game_ply == CTD->game_ply &&
-      kept_game.dropped_plies == CTD->dropped_plies && kept_game.search_ply == CTD->search_ply &&
-      kept_game.last_move == CTD->last_move)
-    return;
-  std::memcpy(&CTD->pos, &kept_game.pos, sizeof CTD->pos);
+  CTD->pos = kept_game.pos;
   std::memcpy(CTD->undo, kept_game.undo, sizeof kept_game.undo);
   CTD->game_ply = kept_game.game_ply;
   CTD->dropped_plies = kept_game.dropped_plies;
@@ -759,6 +750,9 @@ void ProcessConsole(const char* line) {
     RunCommand(cmd);
   } catch (const std::bad_alloc&) {
     EndLongCommand();
+    // A search may be copying the game: it ends first, as for any command
+    // that changes the game.
+    AbandonSearch();
     RestoreGame();
     ShowMessage("out of memory, game kept");
   }
