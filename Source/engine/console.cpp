@@ -113,22 +113,15 @@ struct KeptGame {
 };
 KeptGame kept_game;
 
-void KeepGame() {
-  kept_game.pos = CTD->pos;
-  std::memcpy(kept_game.undo, CTD->undo, sizeof kept_game.undo);
-  kept_game.game_ply = CTD->game_ply;
-  kept_game.dropped_plies = CTD->dropped_plies;
-  kept_game.search_ply = CTD->search_ply;
-  kept_game.last_move = CTD->last_move;
-}
-
-void RestoreGame() {
-  CTD->pos = kept_game.pos;
-  std::memcpy(CTD->undo, kept_game.undo, sizeof kept_game.undo);
-  CTD->game_ply = kept_game.game_ply;
-  CTD->dropped_plies = kept_game.dropped_plies;
-  CTD->search_ply = kept_game.search_ply;
-  CTD->last_move = kept_game.last_move;
+// The game's own fields, from the record to the copy or back.
+template <class To, class From>
+void CopyGame(To& to, const From& from) {
+  to.pos = from.pos;
+  std::memcpy(to.undo, from.undo, sizeof to.undo);
+  to.game_ply = from.game_ply;
+  to.dropped_plies = from.dropped_plies;
+  to.search_ply = from.search_ply;
+  to.last_move = from.last_move;
 }
 
 // Splits at blanks into at most ten words; false when a word is too long to
@@ -745,7 +738,7 @@ void ProcessConsole(const char* line) {
     ToProtocol();
     return;
   }
-  KeepGame();
+  CopyGame(kept_game, *CTD);
   try {
     RunCommand(cmd);
   } catch (const std::bad_alloc&) {
@@ -753,7 +746,7 @@ void ProcessConsole(const char* line) {
     // A search may be copying the game: it ends first, as for any command
     // that changes the game.
     AbandonSearch();
-    RestoreGame();
+    CopyGame(*CTD, kept_game);
     ShowMessage("out of memory, game kept");
   }
 }
