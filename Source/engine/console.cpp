@@ -262,14 +262,13 @@ bool FindTestLine(TextFile* in, std::string_view name, EpdLine* epd) {
 
 void GetTestPosition(const Words& cmd) {
   AbandonSearch();
-  FILE* f = OpenInput(kTestFile);
+  const InputFile f = OpenInput(kTestFile);
   if (!f) return;
   TextFile in;
-  in.f = f;
+  in.f = f.get();
   EpdLine epd;
   const std::string_view name = TestId(cmd.rest);
   const bool found = FindTestLine(&in, name, &epd);
-  std::fclose(f);
   if (!found) {
     ShowFormatted("id \"%.*s\" not found in %s", int(name.size()), name.data(), kTestFile);
     return;

@@ -218,10 +218,9 @@ void LoadGame(const char* path, const char* game) {
   char line[300];
   std::snprintf(line, sizeof line, "loading %s, tag %s\n", path, game);
   ShowMessage(line);
-  if (FILE* f = OpenInput(path)) {
+  if (const InputFile f = OpenInput(path)) {
     const WantedGame wanted = ChooseGame(game);
-    const Loading loading = ReadGame(f, wanted);
-    std::fclose(f);
+    const Loading loading = ReadGame(f.get(), wanted);
     if (loading == Loading::Loaded) {
       CTD->undo[CTD->game_ply].move = NullMove;
       ShowBoard(&CTD->pos);

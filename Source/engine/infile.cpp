@@ -23,23 +23,22 @@ bool SkipByteOrderMark(FILE* f) {
 
 }  // namespace
 
-FILE* OpenTextInput(const char* name, InputFault* fault) {
+InputFile OpenTextInput(const char* name, InputFault* fault) {
   InputFault found = InputFault::None;
-  FILE* f = std::fopen(name, "r");
+  InputFile f(std::fopen(name, "r"));
   if (!f) {
     found = InputFault::Missing;
-  } else if (!SkipByteOrderMark(f)) {
-    std::fclose(f);
-    f = nullptr;
+  } else if (!SkipByteOrderMark(f.get())) {
+    f.reset();
     found = InputFault::Unreadable;
   }
   if (fault) *fault = found;
   return f;
 }
 
-FILE* OpenInput(const char* name) {
+InputFile OpenInput(const char* name) {
   InputFault fault;
-  FILE* f = OpenTextInput(name, &fault);
+  InputFile f = OpenTextInput(name, &fault);
   if (!f) ShowMessage(((fault == InputFault::Missing ? "can't open " : "can't read ") + std::string(name)).c_str());
   return f;
 }

@@ -3,14 +3,22 @@
 // or an unreadable file for an empty one.
 #pragma once
 #include <cstdio>
+#include <memory>
 
 enum class InputFault { None, Missing, Unreadable };
+
+struct CloseFile {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+// An open input, closed however its reading ends: a command that fails, also
+// for want of memory, leaves no file open behind it.
+using InputFile = std::unique_ptr<FILE, CloseFile>;
 
 // Opens the text file for reading, past a UTF-8 byte-order mark at its
 // start. Null when it cannot be opened (fault Missing) or opens but cannot be
 // read, as a directory (fault Unreadable); prints nothing.
-FILE* OpenTextInput(const char* name, InputFault* fault = nullptr);
+InputFile OpenTextInput(const char* name, InputFault* fault = nullptr);
 
 // The same, saying in one line what it cannot read: "can't open <name>" or
 // "can't read <name>", the name whole.
-FILE* OpenInput(const char* name);
+InputFile OpenInput(const char* name);

@@ -52,12 +52,15 @@ const char* ToolInput(ToolMode mode) {
   }
 }
 
-// Created empty: that the file is there is the whole of it.
+// Created empty: that the file is there is the whole of it. It goes as every
+// output goes: the program's own output is written on, nothing cut.
 int MakeConfig() {
-  FILE* f = std::fopen(kConfigFile, "w");
-  if (f && CloseOutput(f, kConfigFile)) return 0;
-  if (!f) ShowFormatted("can't write %s", kConfigFile);
-  return 1;
+  OutputFile rc;
+  if (!CreateOutput(&rc, kConfigFile)) {
+    ShowFormatted("can't write %s", kConfigFile);
+    return 1;
+  }
+  return CommitOutputs({&rc}) ? 0 : 1;
 }
 
 // The exit status of the run: 1 when a tool could not read its input or

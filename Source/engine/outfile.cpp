@@ -29,34 +29,55 @@ std::string LinkTarget(const char* name) {
   return p.string();
 }
 
-// A new file beside path, under the first free name of path + suffix + n.
-FILE* CreateBeside(const std::string& path, const char* suffix, bool binary, std::string* name) {
+// Makes a name beside path, the first of path + suffix + n that make takes.
+template <class Make>
+bool MakeBeside(const std::string& path, const char* suffix, std::string* name, Make make) {
   for (int n = 0; n < 100; n++) {
     *name = path + suffix + (n ? std::to_string(n) : "");
-    if (FILE* f = CreateNewFile(name->c_str(), binary)) return f;
+    if (make(name->c_str())) return true;
     if (errno != EEXIST) break;
   }
-  return nullptr;
+  return false;
 }
 
-// The old file moves to a name of its own beside it, where DropOutput finds
-// it to put it back.
-bool MoveAside(OutputFile* out) {
-  if (FILE* placeholder = CreateBeside(out->path, ".old", false, &out->kept)) {
-    std::fclose(placeholder);
-    if (MoveFileOver(out->path.c_str(), out->kept.c_str())) return true;
-    const int error = errno;
-    std::remove(out->kept.c_str());
-    errno = error;
-  }
+// A new file beside path.
+FILE* CreateBeside(const std::string& path, const char* suffix, bool binary, std::string* name) {
+  FILE* f = nullptr;
+  MakeBeside(path, suffix, name, [&](const char* beside) { return (f = CreateNewFile(beside, binary)); });
+  return f;
+}
+
+// The old file takes a second name beside its own, where DropOutput finds it
+// to put it back, and keeps its own until a new file replaces it in one step:
+// a reader never finds the name missing.
+bool KeepOld(OutputFile* out) {
+  if (MakeBeside(out->path, ".old", &out->kept,
+                 [&](const char* beside) { return KeepUnderName(out->path.c_str(), beside); }))
+    return true;
   out->kept.clear();
   return false;
 }
 
-// A record's old file gives way at once to a new one of its name.
+// The old file's second name goes; the file is still under its own.
+void ForgetOld(OutputFile* out) {
+  const int error = errno;
+  std::remove(out->kept.c_str());
+  out->kept.clear();
+  errno = error;
+}
+
+// A record's old file gives way at once to a new empty one of its name.
+// Closed while it is renamed, as some systems rename no open file.
 bool StartRecord(OutputFile* out) {
-  if (!MoveAside(out)) return false;
-  if ((out->f = CreateNewFile(out->path.c_str(), false))) return true;
+  if (!KeepOld(out)) return false;
+  std::string fresh;
+  FILE* f = CreateBeside(out->path, ".new", false, &fresh);
+  if (!f || std::fclose(f) != 0 || !MoveFileOver(fresh.c_str(), out->path.c_str())) {
+    if (f) std::remove(fresh.c_str());
+    ForgetOld(out);
+    return false;
+  }
+  if ((out->f = std::fopen(out->path.c_str(), "w"))) return true;
   const int error = errno;
   MoveFileOver(out->kept.c_str(), out->path.c_str());
   out->kept.clear();
@@ -77,8 +98,11 @@ bool OpenInPlace(OutputFile* out, FILE* f) {
 // beside it, as a record's does, and the output is then dropped as a record is.
 bool PutInPlace(OutputFile* out, bool keep_old) {
   std::error_code ec;
-  if (keep_old && fs::exists(fs::symlink_status(out->path, ec)) && !MoveAside(out)) return false;
-  if (!MoveFileOver(out->written.c_str(), out->path.c_str())) return false;
+  if (keep_old && fs::exists(fs::symlink_status(out->path, ec)) && !KeepOld(out)) return false;
+  if (!MoveFileOver(out->written.c_str(), out->path.c_str())) {
+    if (!out->kept.empty()) ForgetOld(out);
+    return false;
+  }
   out->written = out->path;
   return true;
 }
@@ -112,7 +136,7 @@ bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
     return false;
   }
   // Opened to append, which changes nothing: a file that may not be written is kept.
-  if (there && !binary) {
+  if (there) {
     FILE* probe = std::fopen(out->path.c_str(), "ab");
     if (!probe) return false;
     std::fclose(probe);
@@ -145,6 +169,8 @@ bool FlushOutput(OutputFile* out) {
 }
 
 bool RewriteOutput(OutputFile* out) {
+  // What is no file of this run's own is written on, never emptied.
+  if (out->device) return FlushOutput(out);
   if ((out->f = std::freopen(out->written.c_str(), WriteMode(out), out->f))) return true;
   Say("can't write ", out->name);
   return false;
@@ -185,7 +211,8 @@ void DropOutput(OutputFile* out) {
   if (out->f) std::fclose(out->f);
   out->f = nullptr;
   if (out->device) return;
-  std::remove(out->written.c_str());
+  // An old file in the new one's place comes back over it in one step.
+  if (out->written != out->path || out->kept.empty()) std::remove(out->written.c_str());
   if (!out->kept.empty()) MoveFileOver(out->kept.c_str(), out->path.c_str());
   out->kept.clear();
 }
@@ -212,28 +239,27 @@ bool AppendWhole(const char* name, const std::string& text) {
   // The program's own output or error is written where it stands.
   const int stream = StandardStreamOf(name);
   std::error_code ec;
-  const fs::file_status old = fs::status(name, ec);
+  // A link stays a link: what is cut back or removed is the file it leads to.
+  // What is no file is reached through the name itself, as a pipe's
+  // pseudo-file is.
+  const std::string path = fs::is_other(fs::status(name, ec)) ? name : LinkTarget(name);
+  const fs::file_status old = fs::status(path, ec);
   const bool fresh = !stream && old.type() == fs::file_type::not_found;
   const bool regular = !stream && fs::is_regular_file(old);
-  const std::uintmax_t size = regular ? fs::file_size(name, ec) : 0;
+  const std::uintmax_t size = regular ? fs::file_size(path, ec) : 0;
   const bool sized = regular && !ec;  // can be cut back to its old length
-  FILE* f = stream ? OpenStandardStream(stream, false) : std::fopen(name, "a");
+  // Built before the file is opened, so that want of memory leaves it closed.
+  const bool gap = sized && size > 0 && LacksLastLineFeed(path.c_str());
+  const std::string whole = gap ? "\n" + text : text;
+  FILE* f = stream ? OpenStandardStream(stream, false) : std::fopen(path.c_str(), "a");
   if (!f) {
     Say("can't open ", name);
     return false;
   }
-  const bool gap = sized && size > 0 && LacksLastLineFeed(name);
-  if (WriteWhole(f, gap ? "\n" + text : text)) return true;
-  if (fresh) fs::remove(name, ec);
-  if (sized) fs::resize_file(name, size, ec);
+  if (WriteWhole(f, whole)) return true;
+  if (fresh) fs::remove(path, ec);
+  if (sized) fs::resize_file(path, size, ec);
   Say("can't write ", name);
-  return false;
-}
-
-bool CloseOutput(FILE* f, const char* name) {
-  const bool written = !std::ferror(f);
-  if (std::fclose(f) == 0 && written) return true;
-  ShowFormatted("can't write %s", name);
   return false;
 }
 

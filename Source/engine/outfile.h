@@ -16,7 +16,7 @@ enum class OutputKind {
   // Written beside it and put in its place once whole; a file there that may
   // not be written is not replaced.
   Text,
-  // The same in binary mode, and a write-protected file is replaced too.
+  // The same in binary mode.
   Binary,
   // Grows under its own name while the run goes on, so that it can be
   // watched; the old file waits beside it until the run ends.
@@ -47,7 +47,7 @@ struct OutputFile {
 
 // Opens out for writing under name; nothing that was there changes yet. False
 // when that fails, with errno telling why: a folder of that name, a file that
-// may not be written (but for Binary), or a folder that takes no new file.
+// may not be written, or a folder that takes no new file.
 bool CreateOutput(OutputFile* out, const char* name, OutputKind kind = OutputKind::Text);
 
 // The same, false after the line "can't open <name>" (or kOutOfMemory).
@@ -57,8 +57,8 @@ bool OpenOutput(OutputFile* out, const char* name, OutputKind kind = OutputKind:
 // when that or an earlier write failed.
 bool FlushOutput(OutputFile* out);
 
-// Empties the output to write it again; false, after "can't write <name>",
-// when it cannot be reopened.
+// Empties the output to write it again; what is written in place is only
+// written on. False, after "can't write <name>", when it cannot be reopened.
 bool RewriteOutput(OutputFile* out);
 
 // Closes the outputs and, when every one was written whole, puts each in the
@@ -74,10 +74,6 @@ void DropOutput(OutputFile* out);
 // (a file a text editor saved). False, after "can't open <name>" or "can't
 // write <name>", with the file as it was: what a failed write left is cut.
 bool AppendWhole(const char* name, const std::string& text);
-
-// Closes f; false, after the line "can't write <name>", when a write to it
-// or the close failed (a full disk may show only when the buffer goes out).
-bool CloseOutput(FILE* f, const char* name);
 
 // True, after the line "<input> is also the output <output>, nothing done",
 // when one of the outputs is the input file itself, under its own name, a

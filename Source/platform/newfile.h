@@ -14,6 +14,11 @@ FILE* CreateNewFile(const char* name, bool binary);
 // file or the new one, never neither. False when that fails.
 bool MoveFileOver(const char* from, const char* to);
 
+// Gives the file at path a second name, to, so that it outlives a file put in
+// its place; where the file system has no such names, to is a copy. False
+// when that fails; errno says why (EEXIST for a name taken).
+bool KeepUnderName(const char* path, const char* to);
+
 // A stream of its own onto the standard output (1) or error (2), written
 // where they write, after what they wrote, never emptied. Null when it
 // cannot be had.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 FILE* CreateNewFile(const char* name, bool) {
   const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -19,6 +21,15 @@ FILE* CreateNewFile(const char* name, bool) {
 }
 
 bool MoveFileOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool KeepUnderName(const char* path, const char* to) {
+  if (link(path, to) == 0) return true;
+  if (errno == EEXIST) return false;
+  std::error_code ec;
+  if (std::filesystem::copy_file(path, to, ec)) return true;
+  errno = ec.value() ? ec.value() : EIO;
+  return false;
+}
 
 // A copy of the descriptor shares its offset, so nothing the program printed
 // is written over.

@@ -24,6 +24,13 @@ bool MoveFileOver(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool KeepUnderName(const char* path, const char* to) {
+  if (CreateHardLinkA(to, path, nullptr) || CopyFileA(path, to, TRUE)) return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+  return false;
+}
+
 FILE* OpenStandardStream(int stream, bool binary) {
   const int fd = _dup(stream);
   if (fd < 0) return nullptr;

@@ -282,7 +282,7 @@ int MakeBook(FILE* pgn, bool* read) {
 
 int PG_CreateBook() {
   if (OutputIsInput(PBlock.game_file, {kBookName})) return 1;
-  FILE* pgn = OpenInput(PBlock.game_file);
+  const InputFile pgn = OpenInput(PBlock.game_file);
   if (!pgn) return 1;
   ShowFormatted(" Creating file tmp_book.bin from games in %s", PBlock.game_file);
   bool read = false;
@@ -290,11 +290,10 @@ int PG_CreateBook() {
   // Every allocation of the tree, the game reader and the writer fails by
   // exception; the tree and a book half written go with it.
   try {
-    status = MakeBook(pgn, &read);
+    status = MakeBook(pgn.get(), &read);
   } catch (const std::bad_alloc&) {
     if (!read) ShowMessage("");
     ShowOutOfMemory();
   }
-  std::fclose(pgn);
   return status;
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "engine/console.h"
-#include "engine/infile.h"
 #include "engine/output.h"
 #include "engine/params.h"
 #include "eval/weights.h"
@@ -52,14 +51,14 @@ struct KeptWeight {
 
 // The value of the field with the lowest error on the sample, bracketed in at
 // most 30 measurements; the field is left as it was found.
-int16_t TuneSingleParam(const char* name, int16_t* field, const char* sample) {
+int16_t TuneSingleParam(const char* name, int16_t* field, const Sample& sample) {
   const int index = int(field - Personality.f);
   const KeptWeight kept{field};
   int best = kept.entry;
   double best_err = 1.0;
   int lo = -kOpen, hi = kOpen;
   for (int i = 0; i < 30; i++) {
-    const double err = Process_EPD_File(sample, 0);
+    const double err = SampleError(sample);
     // A measurement that "quit" cut short is no measurement; "." ends the
     // tune and drops the one it came in.
     if (LongCommandEnded()) break;
@@ -112,13 +111,14 @@ void TuneConsoleParam(const char* name) {
   SearchData.max_depth = 0;
   SearchData.hash_enabled = 0;
   PBlock.info_delay = kSilentInfoDelay;
-  FILE* f = OpenInput(file);
-  if (f) std::fclose(f);
+  TrainingSet set;
+  const bool read = ReadTrainingSet(file, &set);
   ParamRecord* p = FindParam(name);
   if (!p) ShowFormatted("no weight named '%s'", name);
-  if (f && p) {
+  if (read && p) {
     Print("\ntuning %s\n", name);
-    if (RandPick(file, "junk.epd", PBlock.tune_percent)) TuneSingleParam(name, p->field, "junk.epd");
+    Sample sample;
+    if (RandPick(set, "junk.epd", PBlock.tune_percent, &sample)) TuneSingleParam(name, p->field, sample);
   }
   ShowMessage("done!\n");
 }

@@ -166,24 +166,20 @@ void StripMoveMarks(char* text) {
 int Analyze_EPD_File() {
   const char* path = PBlock.tool_file;
   if (OutputIsInput(path, {kUnsolvedFile})) return 1;
-  FILE* in = OpenInput(path);
+  const InputFile in = OpenInput(path);
   if (!in) return 1;
   OutputFile unsolved;
-  if (!OpenOutput(&unsolved, kUnsolvedFile)) {
-    std::fclose(in);
-    return 1;
-  }
+  if (!OpenOutput(&unsolved, kUnsolvedFile)) return 1;
   ShowFormatted("Analyzing %s...", path);
   SetSearchParams();
   SetEvalParams();
   if (SearchData.max_depth < 3) SearchData.hash_enabled = 0;
   SuiteTotals totals;
   TextFile suite;
-  suite.f = in;
+  suite.f = in.get();
   EpdLine epd;
   while (!PBlock.quit && !std::ferror(unsolved.f) && ReadWholeLine(&suite))
     AnalyzeLine(suite.line, &epd, &unsolved, totals);
-  std::fclose(in);
   // A run that lost a line reports that instead of its totals; one without a
   // position leaves the old file as it was.
   if (!std::ferror(unsolved.f)) {

@@ -180,14 +180,14 @@ void ApplyLine(char* line, PersonalityRecord* set, RcState* rc) {
 
 // Reads "test1.rc" over set; false when it cannot be read.
 bool ReadParamFile(PersonalityRecord* set, int* tables, bool* refused) {
-  RcState rc{OpenTextInput(kMatchParamFile), 0, 0, false};
-  if (!rc.f) return false;
+  const InputFile f = OpenTextInput(kMatchParamFile);
+  if (!f) return false;
+  RcState rc{f.get(), 0, 0, false};
   char line[kRcLineSize];
   while (ReadTextLine(rc.f, line, sizeof line, &rc.skipped)) {
     line[std::strcspn(line, "\r\n")] = 0;
     if (line[0] && line[0] != '#') ApplyLine(line, set, &rc);
   }
-  std::fclose(rc.f);
   if (rc.skipped) {
     char text[96];
     std::snprintf(text, sizeof text, "%s: %d lines over %d characters skipped", kMatchParamFile, rc.skipped,

@@ -302,13 +302,10 @@ void ScanLine(Scanner& s, const std::string& line) {
 int Scan_PGN_File(const char* path, int mode) {
   const char* name = mode == 1 ? "tmp.pgn" : "tmp.epd";
   if (OutputIsInput(path, {name, "tmpX.epd"})) return 1;
-  FILE* in = OpenInput(path);
+  const InputFile in = OpenInput(path);
   if (!in) return 1;
   OutputFile out, extra;
-  if (!OpenOutput(&out, name) || !OpenOutput(&extra, "tmpX.epd")) {
-    std::fclose(in);
-    return 1;
-  }
+  if (!OpenOutput(&out, name) || !OpenOutput(&extra, "tmpX.epd")) return 1;
   Personality.Log = 0;
   auto s = std::make_unique<Scanner>();
   s->mode = mode;
@@ -316,11 +313,10 @@ int Scan_PGN_File(const char* path, int mode) {
   s->extra = extra.f;
   // A failed write stops the scan; the commit reports it.
   PgnFile pgn;
-  pgn.f = in;
+  pgn.f = in.get();
   while (!std::ferror(out.f) && !std::ferror(extra.f) && ReadPgnLine(&pgn)) ScanLine(*s, pgn.line);
   EndGame(*s);
   std::fputs("\n", out.f);
-  std::fclose(in);
   if (!CommitOutputs({&out, &extra})) return 1;
   ShowFormatted("games= %d, positions= %d", s->games.games, s->positions);
   return 0;

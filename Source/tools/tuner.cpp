@@ -43,7 +43,6 @@ struct TrainingLine {
 
 // What one pass over a training file saw.
 struct ErrorPass {
-  bool opened = false;
   double sum = 0.0;
   int count = 0;     // positions in the mean
   int searched = 0;  // positions set up and searched
@@ -97,21 +96,28 @@ bool Agrees(const TrainingLine& t, int score, double result) {
   return std::fabs(WinProbability(t.ce) - result) <= 0.55;
 }
 
+// The lines of one pass: a file's as they are read, or a sample's.
+struct PassLines {
+  TextFile* file = nullptr;
+  const Sample* sample = nullptr;
+  size_t next = 0;
+};
+
+const std::string* NextLine(PassLines* in) {
+  if (in->sample) return in->next < in->sample->size() ? (*in->sample)[in->next++] : nullptr;
+  return ReadWholeLine(in->file) ? &in->file->line : nullptr;
+}
+
 // Lines the board refuses are skipped and the pass goes on, so the mean
 // always covers every usable line of the file.
-ErrorPass MeasureError(const char* path, FILE* out) {
+ErrorPass MeasureError(PassLines in, FILE* out) {
   ErrorPass pass;
-  FILE* in = OpenInput(path);
-  if (!in) return pass;
-  pass.opened = true;
   SetSearchParams();
   SetEvalParams();
   SearchData.hash_enabled = 0;
-  TextFile file;
-  file.f = in;
   TrainingLine t;
-  while (!PBlock.quit && ReadWholeLine(&file)) {
-    const std::string& line = file.line;
+  for (const std::string* next; !PBlock.quit && (next = NextLine(&in));) {
+    const std::string& line = *next;
     if (IsEpdComment(line)) continue;
     if (!ReadTrainingLine(line, &t)) continue;
     if (SetPosition(&CTD->pos, t.epd.position.c_str()) != kSetOk) continue;  // it has shown the line
@@ -131,19 +137,13 @@ ErrorPass MeasureError(const char* path, FILE* out) {
     pass.sum += std::pow(std::fabs(WinProbability(score) - result), 1.5);
     pass.count++;
   }
-  std::fclose(in);
   return pass;
 }
 
-double Mean(const ErrorPass& pass) {
-  if (!pass.opened) return 1.0;
-  return pass.count ? pass.sum / pass.count : 0.0;
-}
+double Mean(const ErrorPass& pass) { return pass.count ? pass.sum / pass.count : 0.0; }
 
-// One line on the trouble a whole training file gave; false when it has
-// nothing to learn from.
+// One line when a whole training file has nothing to learn from.
 bool CheckTrainingFile(const ErrorPass& pass, const char* path) {
-  if (!pass.opened) return false;  // the opening has said why
   if (!pass.searched) ShowFormatted("no training positions in %s", path);
   return pass.searched > 0;
 }
@@ -188,14 +188,14 @@ struct StepStats {
 // A central difference of the error around the field's value, and a step
 // against it bounded to a share of the value. At an end of the weight's range
 // the difference is taken to that end.
-void StepParam(ParamRecord& p, double k0, const char* sample, StepStats* stats) {
+void StepParam(ParamRecord& p, double k0, const Sample& sample, StepStats* stats) {
   const int v = *p.field;
   const double a = std::fabs(p.value);
   const int d = int(std::lround(0.03 * a + 1.0));
   const int below = StoreField(p, v - d);
-  const double e1 = Process_EPD_File(sample, 0);
+  const double e1 = SampleError(sample);
   const int above = StoreField(p, v + d);
-  const double e2 = Process_EPD_File(sample, 0);
+  const double e2 = SampleError(sample);
   StoreField(p, v);
   if (PBlock.quit) return;  // a pass cut short measures nothing
   const double g = (e2 - e1) / (above - below);
@@ -212,17 +212,18 @@ void StepParam(ParamRecord& p, double k0, const char* sample, StepStats* stats) 
          100.0 * k0 * g, step, p.value);
 }
 
-// Copies each line of in to out with the given percent chance, each with one
-// line end, and sends them on to the file; false after one line naming the
-// file that cannot be read or written.
-bool DrawSample(const char* in, OutputFile* out, int percent) {
-  FILE* fin = OpenInput(in);
-  if (!fin) return false;
-  TextFile lines;
-  lines.f = fin;
-  while (!std::ferror(out->f) && ReadWholeLine(&lines))
-    if (std::rand() % 100 < percent) WriteLine(out->f, lines.line);
-  std::fclose(fin);
+// Each line of in with the given percent chance; all of them at 100.
+Sample DrawSample(const TrainingSet& in, int percent) {
+  Sample sample;
+  for (const std::string& line : in.lines)
+    if (percent >= 100 || std::rand() % 100 < percent) sample.push_back(&line);
+  return sample;
+}
+
+// The sample's lines, each with one line end, sent on to the file; false
+// after one line naming the file when they cannot be written.
+bool WriteSample(OutputFile* out, const Sample& sample) {
+  for (const std::string* line : sample) WriteLine(out->f, *line);
   return FlushOutput(out);
 }
 
@@ -230,40 +231,46 @@ bool DrawSample(const char* in, OutputFile* out, int percent) {
 
 double WinProbability(int score) { return 1.0 / (1.0 + std::pow(10.0, -score / 400.0)); }
 
-bool RandPick(const char* in, const char* out, int percent) {
-  if (OutputIsInput(in, {out})) return false;
-  FILE* fin = OpenInput(in);
-  if (!fin) return false;
-  std::fclose(fin);
-  OutputFile sample;
-  return OpenOutput(&sample, out) && DrawSample(in, &sample, percent) && CommitOutputs({&sample});
+bool ReadTrainingSet(const char* path, TrainingSet* set) {
+  set->path = path;
+  set->lines.clear();
+  const InputFile in = OpenInput(path);
+  if (!in) return false;
+  TextFile file;
+  file.f = in.get();
+  while (ReadWholeLine(&file)) set->lines.push_back(file.line);
+  return true;
 }
 
+bool RandPick(const TrainingSet& in, const char* out, int percent, Sample* sample) {
+  if (OutputIsInput(in.path.c_str(), {out})) return false;
+  OutputFile file;
+  if (!OpenOutput(&file, out)) return false;
+  *sample = DrawSample(in, percent);
+  return WriteSample(&file, *sample) && CommitOutputs({&file});
+}
+
+double SampleError(const Sample& sample) { return Mean(MeasureError({nullptr, &sample}, nullptr)); }
+
 double Process_EPD_File(const char* path, int write, int* status) {
-  if (status) *status = 0;
-  if (!write) return Mean(MeasureError(path, nullptr));
-  // Tried first, so that an unreadable input leaves the output as it was.
-  FILE* in = OutputIsInput(path, {kFilterFile}) ? nullptr : OpenInput(path);
-  if (!in) {
-    if (status) *status = 1;
-    return 1.0;
-  }
-  std::fclose(in);
+  if (status) *status = 1;
+  // The input first, so that an unreadable one leaves the output as it was.
+  if (write && OutputIsInput(path, {kFilterFile})) return 1.0;
+  const InputFile in = OpenInput(path);
+  if (!in) return 1.0;
   OutputFile out;
-  if (!OpenOutput(&out, kFilterFile)) {
-    if (status) *status = 1;
-    return 1.0;
-  }
-  const ErrorPass pass = MeasureError(path, out.f);
-  // A file without a training position leaves the old output as it was.
-  if (!CheckTrainingFile(pass, path)) {
-    if (status) *status = 1;
+  if (write && !OpenOutput(&out, kFilterFile)) return 1.0;
+  TextFile file;
+  file.f = in.get();
+  const ErrorPass pass = MeasureError({&file}, write ? out.f : nullptr);
+  if (!write) {
+    if (status) *status = 0;
     return Mean(pass);
   }
-  if (!CommitOutputs({&out})) {
-    if (status) *status = 1;
-    return 1.0;
-  }
+  // A file without a training position leaves the old output as it was.
+  if (!CheckTrainingFile(pass, path)) return Mean(pass);
+  if (!CommitOutputs({&out})) return 1.0;
+  if (status) *status = 0;
   return Mean(pass);
 }
 
@@ -272,9 +279,10 @@ int TuneGradient() {
   if (OutputIsInput(file, {kLogFile, kSampleFile, kValidationFile})) return 1;
   SearchData.max_depth = 0;
   PBlock.info_delay = kSilentInfoDelay;
-  const ErrorPass first = MeasureError(file, nullptr);
-  if (!first.opened) return 1;
-  if (!CheckTrainingFile(first, file)) return 1;
+  TrainingSet set;
+  if (!ReadTrainingSet(file, &set)) return 1;
+  const Sample all = DrawSample(set, 100);
+  if (!CheckTrainingFile(MeasureError({nullptr, &all}, nullptr), file)) return 1;
   if (flag <= 0) AddParams();
   for (const char* name : kGradientParams) SetFlag(name);
   // The log last: the old one gives way to it at once, to be watched.
@@ -286,7 +294,8 @@ int TuneGradient() {
   std::fprintf(fdtune, "tuning file is %s\n\n", file);
   // A failed write ends the tuner: a sample file's at once, the log's at the
   // next check of the log.
-  bool sampled = FlushOutput(&log) && DrawSample(file, &validation, 25);
+  const Sample validation_set = DrawSample(set, 25);
+  bool sampled = FlushOutput(&log) && WriteSample(&validation, validation_set);
   bool drawn = false;  // the sample file holds one pass's sample
 
   double k0 = 3000.0;
@@ -294,7 +303,8 @@ int TuneGradient() {
   int selected = 0;
   for (int i = 0; i < nParams; i++) selected += ParamList[i].selected;
   for (int pass = 0; pass < 100 && sampled && !PBlock.quit && !std::ferror(fdtune); pass++) {
-    if (!(sampled = RewriteOutput(&sample) && DrawSample(file, &sample, 20))) break;
+    const Sample pass_set = DrawSample(set, 20);
+    if (!(sampled = RewriteOutput(&sample) && WriteSample(&sample, pass_set))) break;
     drawn = true;
     Report("pass= %d, k0= %0.3e, avg_lr= %0.1f, max_lr= %0.1f\n", pass, k0, 100.0 * last.sum_ratio / selected,
            100.0 * last.max_ratio);
@@ -303,13 +313,13 @@ int TuneGradient() {
       StoreField(ParamList[i], ParamList[i].value);
       Report("** %s = %d", ParamList[i].name, *ParamList[i].field);
     }
-    const double err = Process_EPD_File(validation.written.c_str(), 0);
+    const double err = SampleError(validation_set);
     if (PBlock.quit) break;
     Report("\nerr= %0.5f\n\n", err);
 
     StepStats stats;
     for (int i = 0; i < nParams && !PBlock.quit && !std::ferror(fdtune); i++)
-      if (ParamList[i].selected) StepParam(ParamList[i], k0, sample.written.c_str(), &stats);
+      if (ParamList[i].selected) StepParam(ParamList[i], k0, pass_set, &stats);
     if (stats.max_ratio < 0.016 || stats.max_move < 0.8) k0 *= 1.03;
     if (stats.sum_ratio / selected > 0.07) k0 *= 0.97;
     last = stats;

@@ -38,10 +38,9 @@ TEST_F(ConsoleTest, OneLineAnnotatedGamesLoadAndSavedGamesReadBack) {
   Run("get first");
   EXPECT_EQ(Epd(), "r3k3/8/8/8/8/8/8/4K3 b q -");
   WriteFile("f", "\xEF\xBB" "x");  // a mark begun is text
-  FILE* f = OpenInput("f");
+  const InputFile f = OpenInput("f");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(std::getc(f), 0xEF);
-  std::fclose(f);
+  EXPECT_EQ(std::getc(f.get()), 0xEF);
 }
 
 // Black moves first from the FEN; a directory is said in one line and leaves

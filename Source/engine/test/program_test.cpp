@@ -139,7 +139,45 @@ TEST(Program, FailedSaveLeavesTmpPgnAsItWas) {
   EXPECT_TRUE(ReadFile(d.path + "/tmp.pgn") == old + "\n" + game + game);
 }
 
+// A save through a link that fails keeps the link, and what it leads to is as
+// it was: gone where the save would have made it, else byte for byte.
+TEST(Program, FailedSaveThroughALinkKeepsTheLink) {
+  TempDir d;
+  std::filesystem::create_directory(d.path + "/sub");
+  std::filesystem::create_symlink("sub/games.pgn", d.path + "/tmp.pgn");
+  for (const bool there : {false, true}) {
+    if (there) WriteFile(d.path + "/sub/games.pgn", "[Event \"old\"]\n\n1. d4 *\n");
+    // The screen through a pipe, which no file-size limit stops.
+    std::system(("cd '" + d.path + "' && (trap '' XFSZ; ulimit -f 0; printf 'e4\\ne5\\nsave\\nquit\\n' | exec '" KERV_BINARY
+                 "' -hash 1 -c) | cat >out.txt").c_str());
+    const std::string out = ReadFile(d.path + "/out.txt");
+    EXPECT_NE(out.find("\ncan't write tmp.pgn\n"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::is_symlink(d.path + "/tmp.pgn"));
+    EXPECT_EQ(std::filesystem::exists(d.path + "/sub/games.pgn"), there);
+  }
+  EXPECT_EQ(ReadFile(d.path + "/sub/games.pgn"), "[Event \"old\"]\n\n1. d4 *\n");
+}
+
 #ifndef KERV_SANITIZED  // a sanitizer's address space is its own
+// Commands short of memory, many more than the files a process may hold open,
+// close what they opened: the save and the get after them work.
+TEST(Program, ConsoleShortOfMemoryClosesItsFiles) {
+  TempDir d;
+  const std::string huge(64 << 20, 'x');
+  WriteFile(d.path + "/test.epd",
+            "4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n8/8/8/8/8/8/8/K6k w - - c0 \"" + huge + "\";\n");
+  WriteFile(d.path + "/big.pgn", "[Event \"a\"]\n\n1. e4 e5\n{" + huge + "} 2. Nf3 *\n");
+  std::string in;
+  for (int i = 0; i < 12; i++) in += "get other\nload big.pgn\ntune king_safety test.epd\n";
+  const Result r = RunKerv(d.path, "-hash 0 -c", in + "save\nget small\nquit\n", "ulimit -n 16; ulimit -v 60000;");
+  EXPECT_EQ(r.status, 0);
+  size_t failed = 0;
+  for (size_t at = 0; (at = r.out.find("out of memory, game kept\n", at)) != std::string::npos; at++) failed++;
+  EXPECT_EQ(failed, 36u);
+  EXPECT_NE(r.out.find("game saved to tmp.pgn\n4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n"), std::string::npos)
+      << r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 2000));
+}
+
 // A line longer than memory holds costs get, load (after the moves before it
 // are played) and tune one line each; the game stays as it was and the console
 // reads on.

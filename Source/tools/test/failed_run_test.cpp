@@ -2,6 +2,7 @@
 // of its own; one that succeeds, or that "quit" ends, replaces them through links.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -141,7 +142,64 @@ TEST(ToolOutput, ASucceedingRunReplacesWhatItsLinksLeadTo) {
   }
 }
 
-#ifndef KERV_SANITIZED  // a sanitizer's address space is its own
+// kerv.rc and the book go as every output goes: onto the program's own output
+// after what is there, and a file its user may not write refused in one line,
+// kept as it was.
+TEST(ToolOutput, KervRcAndTheBookFollowTheRuleOfEveryOutput) {
+  InTempDir tmp;
+  std::filesystem::create_symlink("/dev/stdout", "kerv.rc");
+  WriteFile("log.txt", "NOTES\n");
+  EXPECT_EQ(std::system("exec '" KERV_BINARY "' -mkconfig >>log.txt"), 0);
+  EXPECT_EQ(ReadFile("log.txt"), "NOTES\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("kerv.rc"));
+  std::filesystem::remove("kerv.rc");
+
+  // Root writes any file: the runs go as an ordinary user.
+  const std::string user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  std::filesystem::permissions(".", std::filesystem::perms::all);
+  const std::pair<std::string, std::string> runs[] = {{"-mkbook " + kGames, "can't create tmp_book.bin"},
+                                                      {"-mkconfig", "can't write kerv.rc"},
+                                                      {"-scan_pgn2 " + kGames, "can't open tmp.epd"}};
+  for (const auto& [args, refused] : runs) {
+    const std::string name = refused.substr(refused.rfind(' ') + 1);
+    WriteFile(name, "old " + name);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const int raw = std::system(("exec " + user + "'" KERV_BINARY "' " + args + " </dev/null >out.txt 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+    const auto out = Lines(ReadFile("out.txt"));
+    EXPECT_EQ(out.empty() ? "" : out.back(), refused);
+    EXPECT_EQ(ReadFile(name), "old " + name);
+    EXPECT_EQ(std::filesystem::status(name).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+  }
+}
+
+#ifndef KERV_SANITIZED  // the watch is loaded before the C library, as a sanitizer would be
+// After each rename of a run every output's name is looked at: none is ever
+// missing, whether the run puts them all in place or, one refused, none.
+TEST(ToolOutput, NamesStayWhileOutputsGoInPlace) {
+  const std::pair<std::string, std::string> runs[] = {{"-scan_pgn1 " + kGames, "tmp.pgn tmpX.epd"},
+                                                      {"-tune in.dat", "tune.log junk2.epd junk.epd"}};
+  for (const auto& [args, outputs] : runs) {
+    std::vector<std::string> refusals = {""};  // none refused first
+    std::istringstream names(outputs);
+    for (std::string name; names >> name;) refusals.push_back(name);
+    for (const std::string& refused : refusals) {
+      InTempDir tmp;
+      WriteFiles();
+      const auto before = Entries(".");
+      RunTool(tmp.dir, args, "", refused.empty() ? 0 : 1,
+              "export LD_PRELOAD='" KERV_RENAME_WATCH "' RENAME_WATCH='" + outputs +
+                  "' RENAME_WATCH_LOG=watch.txt RENAME_FAIL='" + refused + "';");
+      EXPECT_EQ(ReadFile("watch.txt"), "") << args << " " << refused;
+      if (!refused.empty()) {
+        EXPECT_EQ(Entries("."), before) << args << " " << refused;
+      }
+    }
+  }
+}
+
 // The limit rises until the book is written. Below the first that lets the book
 // writer start, the loader, the C++ runtime or the start-up refuses the program;
 // above it every allocation that fails costs one line, status 1, the old book

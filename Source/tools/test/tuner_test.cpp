@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -21,6 +22,20 @@ std::string RunKerv(const std::string& args, int status = 0) {
   const int raw = std::system(("exec '" KERV_BINARY "' " + args + " < /dev/null > out.txt 2>&1").c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == status) << args;
   return ReadFile("out.txt");
+}
+
+// The validation errors of the passes in "tune.log", and whether a gradient
+// was other than zero.
+std::vector<double> LoggedErrors(bool* moved) {
+  std::vector<double> errors;
+  *moved = false;
+  std::istringstream log(ReadFile("tune.log"));
+  for (std::string line; std::getline(log, line);) {
+    if (line.rfind("err= ", 0) == 0) errors.push_back(std::stod(line.substr(5)));
+    const size_t g = line.find(", g=");
+    if (g != std::string::npos && std::stod(line.substr(g + 4)) != 0.0) *moved = true;
+  }
+  return errors;
 }
 
 // Quiet positions with a minor piece more for one side, all drawn: the
@@ -85,14 +100,18 @@ TEST(Tuner, RandPickEndsEveryLineItCopiesOnce) {
   InTempDir dir;
   const std::string longer(10000, 'y');
   WriteFile("in.epd", "a\r" + longer + "\r\nb\nlast");
-  EXPECT_TRUE(RandPick("in.epd", "all.epd", 100));
+  TrainingSet in, all;
+  Sample sample;
+  ASSERT_TRUE(ReadTrainingSet("in.epd", &in));
+  EXPECT_TRUE(RandPick(in, "all.epd", 100, &sample));
   EXPECT_EQ(ReadFile("all.epd"), "a\n" + longer + "\nb\nlast\n");
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(RandPick("in.epd", "/dev/full", 100));
+  EXPECT_FALSE(RandPick(in, "/dev/full", 100, &sample));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't write /dev/full\n");
   // The console's tune samples a file into "junk.epd" too; its own sample is kept.
+  ASSERT_TRUE(ReadTrainingSet("./all.epd", &all));
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(RandPick("./all.epd", "all.epd", 100));
+  EXPECT_FALSE(RandPick(all, "all.epd", 100, &sample));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "./all.epd is also the output all.epd, nothing done\n");
   EXPECT_EQ(ReadFile("all.epd"), "a\n" + longer + "\nb\nlast\n");
 }
@@ -144,4 +163,45 @@ TEST(Tuner, GradientTunerRunsEveryPassAndLowersTheError) {
   EXPECT_EQ(lines[87].substr(0, 25), "p1=  -1/" + lines[87].substr(8, 9) + "p2=   1/");  // 0, d 1
   EXPECT_EQ(lines[93].rfind("pass= 1, k0= ", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists("junk.epd") && std::filesystem::exists("junk2.epd"));
+}
+
+// The samples may lead anywhere and the training set come through a pipe: the
+// tuner learns from what it drew, never reading its outputs back, writes on
+// what they lead to without cutting it, and a pipe gives what the file gives.
+TEST(Tuner, SamplesOnNoFileAndSetsThroughAPipe) {
+  const std::string kerv = "exec timeout 300 '" KERV_BINARY "' ";
+  const std::string runs[] = {
+      "ln -s /dev/null junk.epd; ln -s /dev/null junk2.epd; " + kerv + "-tune set.epd >/dev/null",
+      "ln -s /dev/stdout junk.epd; ln -s /dev/fd/1 junk2.epd; " + kerv + "-tune set.epd </dev/null | cat >out.txt",
+      "echo NOTES >out.txt; ln -s /dev/stdout junk.epd; ln -s /dev/stdout junk2.epd; " + kerv + "-tune set.epd >>out.txt",
+      "cat set.epd | " + kerv + "-tune /dev/stdin >/dev/null",
+  };
+  for (const std::string& run : runs) {
+    InTempDir dir;
+    WriteFile("set.epd", DrawnMinorPieceSet());
+    const int raw = std::system(("(" + run + ") </dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << run;
+    bool moved;
+    const std::vector<double> errors = LoggedErrors(&moved);
+    ASSERT_EQ(errors.size(), 100u) << run;
+    EXPECT_TRUE(moved && *std::min_element(errors.begin(), errors.end()) > 0.0) << run;
+    EXPECT_LT(errors.back(), errors.front()) << run;
+    const std::string out = ReadFile("out.txt");
+    if (run.find("out.txt") != std::string::npos) {
+      EXPECT_EQ(out.rfind(run.starts_with("echo") ? "NOTES\n" : "6k1/", 0), 0u) << run;
+      EXPECT_NE(out.find("\nerr= "), std::string::npos) << run;  // the screen's lines and the samples alike
+      EXPECT_TRUE(std::filesystem::is_symlink("junk.epd")) << run;
+    }
+  }
+
+  // Enough lines that a first look at the pipe would take some of them.
+  InTempDir dir;
+  RunKerv("-scan_pgn2 '" KERV_TESTDATA_DIR "/book/games.pgn'");
+  std::system("head -300 tmp.epd > train.epd");
+  RunKerv("-mktune train.epd");
+  const std::string filtered = ReadFile("tune_new.epd");
+  EXPECT_GT(filtered.size(), 4096u);
+  EXPECT_EQ(std::system("cat train.epd | exec '" KERV_BINARY "' -mktune /dev/stdin >out.txt 2>&1"), 0);
+  EXPECT_EQ(ReadFile("out.txt"), "");
+  EXPECT_EQ(ReadFile("tune_new.epd"), filtered);
 }
