@@ -159,14 +159,24 @@ TEST(Program, FailedSaveThroughALinkKeepsTheLink) {
 }
 
 #ifndef KERV_SANITIZED  // a sanitizer's address space is its own
+namespace {
+
+// test.epd and big.pgn, each with a line of 64 MB; the position with the id
+// "small" comes before it or after it.
+void WriteFilesLongerThanMemory(const std::string& dir, bool small_first) {
+  const std::string huge = "8/8/8/8/8/8/8/K6k w - - c0 \"" + std::string(64 << 20, 'x') + "\";\n";
+  const std::string small = "4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n";
+  WriteFile(dir + "/test.epd", small_first ? small + huge : huge + small);
+  WriteFile(dir + "/big.pgn", "[Event \"a\"]\n\n1. e4 e5\n{" + std::string(64 << 20, 'x') + "} 2. Nf3 *\n");
+}
+
+}  // namespace
+
 // Commands short of memory, many more than the files a process may hold open,
 // close what they opened: the save and the get after them work.
 TEST(Program, ConsoleShortOfMemoryClosesItsFiles) {
   TempDir d;
-  const std::string huge(64 << 20, 'x');
-  WriteFile(d.path + "/test.epd",
-            "4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n8/8/8/8/8/8/8/K6k w - - c0 \"" + huge + "\";\n");
-  WriteFile(d.path + "/big.pgn", "[Event \"a\"]\n\n1. e4 e5\n{" + huge + "} 2. Nf3 *\n");
+  WriteFilesLongerThanMemory(d.path, true);
   std::string in;
   for (int i = 0; i < 12; i++) in += "get other\nload big.pgn\ntune king_safety test.epd\n";
   const Result r = RunKerv(d.path, "-hash 0 -c", in + "save\nget small\nquit\n", "ulimit -n 16; ulimit -v 60000;");
@@ -183,10 +193,7 @@ TEST(Program, ConsoleShortOfMemoryClosesItsFiles) {
 // reads on.
 TEST(Program, ConsoleShortOfMemoryKeepsTheGame) {
   TempDir d;
-  const std::string huge(64 << 20, 'x');
-  WriteFile(d.path + "/test.epd",
-            "8/8/8/8/8/8/8/K6k w - - c0 \"" + huge + "\";\n4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n");
-  WriteFile(d.path + "/big.pgn", "[Event \"a\"]\n\n1. e4 e5\n{" + huge + "} 2. Nf3 *\n");
+  WriteFilesLongerThanMemory(d.path, false);
   const Result r = RunKerv(d.path, "-hash 0 -c", "d4\nget small\nload big.pgn\ntune king_safety test.epd\nbd\nundo\nquit\n",
                            "ulimit -v 60000;");
   EXPECT_EQ(r.status, 0);
