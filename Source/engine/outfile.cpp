@@ -7,6 +7,7 @@
 
 #include "engine/output.h"
 #include "platform/newfile.h"
+#include "platform/pathname.h"
 #include "platform/samefile.h"
 
 namespace fs = std::filesystem;
@@ -18,15 +19,16 @@ void Say(const char* what, const std::string& name) { ShowMessage((what + name).
 const char* WriteMode(const OutputFile* out) { return out->kind == OutputKind::Binary ? "wb" : "w"; }
 
 // The file name leads to: links are followed, also one to a file not yet made.
-std::string LinkTarget(const char* name) {
-  fs::path p = name;
+// False when the program could not name that file.
+bool LinkTarget(const char* name, std::string* target) {
+  fs::path p = PathOfName(name);
   std::error_code ec;
   for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(p, ec)); links++) {
     const fs::path to = fs::read_symlink(p, ec);
     if (ec) break;
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
-  return p.string();
+  return NameOfPath(p, target);
 }
 
 // A new file beside path, under the first free name of path + suffix + n.
@@ -77,7 +79,7 @@ bool OpenInPlace(OutputFile* out, FILE* f) {
 // beside it, as a record's does, and the output is then dropped as a record is.
 bool PutInPlace(OutputFile* out, bool keep_old) {
   std::error_code ec;
-  if (keep_old && fs::exists(fs::symlink_status(out->path, ec)) && !MoveAside(out)) return false;
+  if (keep_old && fs::exists(fs::symlink_status(PathOfName(out->path), ec)) && !MoveAside(out)) return false;
   if (!MoveFileOver(out->written.c_str(), out->path.c_str())) return false;
   out->written = out->path;
   return true;
@@ -90,10 +92,13 @@ OutputFile::~OutputFile() { DropOutput(this); }
 bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   DropOutput(out);
   out->name = name;
-  out->path = LinkTarget(name);
   out->kind = kind;
   out->kept.clear();
   out->device = false;
+  if (!LinkTarget(name, &out->path)) {
+    errno = EILSEQ;
+    return false;
+  }
   const bool binary = kind == OutputKind::Binary;
   // The program's own output or error, whatever file, pipe or terminal it is,
   // goes on after what the program has printed there.
@@ -104,8 +109,8 @@ bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   }
   std::error_code ec;
   // What the name reaches, also through a pseudo-file such as a pipe's.
-  if (fs::is_other(fs::status(name, ec))) return OpenInPlace(out, std::fopen(name, WriteMode(out)));
-  const fs::file_status old = fs::status(out->path, ec);
+  if (fs::is_other(fs::status(PathOfName(name), ec))) return OpenInPlace(out, std::fopen(name, WriteMode(out)));
+  const fs::file_status old = fs::status(PathOfName(out->path), ec);
   const bool there = old.type() != fs::file_type::not_found;
   if (there && (ec || fs::is_directory(old))) {
     errno = ec ? EACCES : EISDIR;
@@ -125,7 +130,7 @@ bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   }
   out->pending = out->f != nullptr;
   // The old file's permissions, writable by its owner as any new file is.
-  if (out->pending && there) fs::permissions(out->written, old.permissions() | fs::perms::owner_write, ec);
+  if (out->pending && there) fs::permissions(PathOfName(out->written), old.permissions() | fs::perms::owner_write, ec);
   return out->pending;
 }
 
@@ -212,10 +217,11 @@ bool AppendWhole(const char* name, const std::string& text) {
   // The program's own output or error is written where it stands.
   const int stream = StandardStreamOf(name);
   std::error_code ec;
-  const fs::file_status old = fs::status(name, ec);
+  const fs::path path = PathOfName(name);
+  const fs::file_status old = fs::status(path, ec);
   const bool fresh = !stream && old.type() == fs::file_type::not_found;
   const bool regular = !stream && fs::is_regular_file(old);
-  const std::uintmax_t size = regular ? fs::file_size(name, ec) : 0;
+  const std::uintmax_t size = regular ? fs::file_size(path, ec) : 0;
   const bool sized = regular && !ec;  // can be cut back to its old length
   FILE* f = stream ? OpenStandardStream(stream, false) : std::fopen(name, "a");
   if (!f) {
@@ -224,8 +230,8 @@ bool AppendWhole(const char* name, const std::string& text) {
   }
   const bool gap = sized && size > 0 && LacksLastLineFeed(name);
   if (WriteWhole(f, gap ? "\n" + text : text)) return true;
-  if (fresh) fs::remove(name, ec);
-  if (sized) fs::resize_file(name, size, ec);
+  if (fresh) fs::remove(path, ec);
+  if (sized) fs::resize_file(path, size, ec);
   Say("can't write ", name);
   return false;
 }
