@@ -144,6 +144,11 @@ for name in "${order[@]}"; do
   cp "$work/ctrlz.pgn" .
   scan=$(timeout 300 $run "$program" -scan_pgn2 ctrlz.pgn </dev/null | tr -d '\r' | grep -m1 '^games= ')
   epd=$(tr -d '\r' <tmp.epd 2>/dev/null | md5sum)
+  # Windows hands a character its code page lacks on as a look-alike: "Łódź"
+  # as "Lódz", a file that is there. The name must be refused, not read.
+  mkdir -p lookalike && cp "$work/ctrlz.pgn" lookalike/Lódz.pgn
+  lookalike=$(cd lookalike && timeout 120 $run "$program" -scan_pgn2 Łódź.pgn </dev/null | tr -d '\r'
+    echo "status ${PIPESTATUS[0]}"; ls tmp.epd 2>/dev/null)
   cd - >/dev/null
   [[ ${perft[0]:-} == "$start_nodes" ]] || fail "perft 5 gave '${perft[0]:-}'"
   [[ ${perft[1]:-} == "$suite_nodes" ]] || fail "perft $suite_depth gave '${perft[1]:-}', not $suite_nodes"
@@ -152,6 +157,7 @@ for name in "${order[@]}"; do
   [[ -n $best && $legal_replies == *" $best "* ]] || fail "bestmove '$best' is not a legal reply to e2e4"
   [[ $ready == 1 ]] || fail "a line with a NUL gave $ready readyok, not 1"
   [[ $matched =~ ^[0-9]+$ ]] || fail "-match $match_name: $matched"
+  [[ $lookalike == "can't open "*$'\nstatus 1' ]] || fail "-scan_pgn2 Łódź.pgn was not refused: ${lookalike//$'\n'/; }"
   [[ -z $reference_scan ]] && reference_scan=$scan reference_epd=$epd
   [[ $scan == "games= $game_count, "* && $scan == "$reference_scan" ]] || fail "scan gave '$scan', native '$reference_scan'"
   [[ $epd == "$reference_epd" ]] || fail "the scan's tmp.epd differs from the native one"
