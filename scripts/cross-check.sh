@@ -4,9 +4,12 @@
 # console perft from the start position and from a position with castling,
 # en passant and promotions, the node count of the fixed benchmark (the
 # native build's count is the reference) and a legal move from a short UCI
-# session; and that each reads its input by one rule: a NUL ends a line's
-# text, and a program started with standard input closed ends at once.
-# Prints each program's figures; exits non-zero on any mismatch.
+# session; that each reads its input by one rule: a NUL ends a line's text,
+# and a program started with standard input closed ends at once; that the
+# games of -match land under a name outside ASCII as typed; and that a scan
+# of a game file with a Ctrl-Z byte inside and CR LF line ends reads it whole,
+# as the native build does. Prints each program's figures; exits non-zero on
+# any mismatch.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 deliverables=build/deliverables
@@ -21,6 +24,9 @@ legal_replies=" a7a6 a7a5 b7b6 b7b5 c7c6 c7c5 d7d6 d7d5 e7e6 e7e5 f7f6 f7f5 g7g6
 
 work=$(mktemp -d)
 export WINEDEBUG=-all WINEPREFIX="$work/wine"
+# Wine hands a program a name outside ASCII (in its code page) only from a
+# UTF-8 locale.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
@@ -60,6 +66,39 @@ if ! "$wine64" "$work/win-filemap-check.exe" "$work/table.bin" 'KQvK table bytes
   failed=$((failed + 1))
 fi
 
+# The games with a Ctrl-Z byte in the middle, which Windows' text mode takes
+# for the end of the file.
+games="$data/book/games.pgn"
+half=$(($(stat -c %s "$games") / 2))
+game_count=$(grep -c '^\[Event ' "$games")
+{ head -c "$half" "$games"; printf '\x1a'; tail -c +$((half + 1)) "$games"; } | sed 's/$/\r/' >"$work/ctrlz.pgn"
+match_name="Eröffnungen.pgn"
+
+# match_games RUN PROGRAM: the number of games -match wrote under
+# $match_name, in a folder of its own, ended once one game is whole, in the
+# place of an older file there; "missing" when that name holds none, "stray
+# NAME" when the folder holds another file, "old file kept" when the old
+# file is still there, "status N" when the run failed.
+match_games() (
+  local run=$1 program=$2 status games stray
+  mkdir -p match && cd match || exit
+  : >test1.rc
+  echo "old games" >"$match_name"
+  {
+    for _ in $(seq 1200); do grep -qs '^\[Result' ./*.pgn && break; sleep 0.1; done
+    echo quit
+  } | timeout 300 $run "$program" -d 1 -match "$match_name" >/dev/null 2>&1
+  status=$?
+  games=$(grep -cs '^\[Event ' "$match_name")
+  stray=$(find . -mindepth 1 -maxdepth 1 ! -name test1.rc ! -name kerv.log ! -name "$match_name" | head -1)
+  if ((status)); then echo "status $status"
+  elif [[ -n $stray ]]; then echo "stray ${stray#./}"
+  elif grep -qs '^old games' "$match_name"; then echo "old file kept"
+  elif ((games == 0)); then echo missing
+  else echo "$games"
+  fi
+)
+
 # uci_session RUN PROGRAM: the session's output on standard output.
 uci_session() {
   local run=$1 program=$2
@@ -78,10 +117,10 @@ uci_session() {
   cat "$out"
 }
 
-reference_bench=""
-row='%-22s %-32s %10s %10s %10s %s\n'
+reference_bench="" reference_scan="" reference_epd=""
+row='%-22s %-32s %10s %10s %10s %8s %8s %s\n'
 # shellcheck disable=SC2059
-printf "$row" program runner "perft 5" "suite $suite_depth" "bench -d 8" bestmove
+printf "$row" program runner "perft 5" "suite $suite_depth" "bench -d 8" bestmove "-match" "scan ^Z"
 for name in "${order[@]}"; do
   program="$PWD/$deliverables/$name"
   run=${runner[$name]}
@@ -104,6 +143,18 @@ for name in "${order[@]}"; do
   best=$(uci_session "$run" "$program" | tr -d '\r' | sed -n 's/^bestmove \([a-h1-8qrbn]*\).*/\1/p')
   ready=$(printf 'isready\0isready\nquit\n' | timeout 120 $run "$program" | tr -d '\r' | grep -c '^readyok')
   timeout 120 $run "$program" <&- >/dev/null 2>&1 || fail "did not end at once with standard input closed"
+  matched=$(match_games "$run" "$program")
+  cp "$work/ctrlz.pgn" .
+  # Both outputs there already, each kept under a second name until both are in place.
+  echo old >tmp.epd && echo old >tmpX.epd
+  scan=$(timeout 300 $run "$program" -scan_pgn2 ctrlz.pgn </dev/null | tr -d '\r' | grep -m1 '^games= ')
+  epd=$(tr -d '\r' <tmp.epd 2>/dev/null | md5sum)
+  beside=$(ls ./*.old ./*.new 2>/dev/null)
+  # Windows hands a character its code page lacks on as a look-alike: "Łódź"
+  # as "Lódz", a file that is there. The name must be refused, not read.
+  mkdir -p lookalike && cp "$work/ctrlz.pgn" lookalike/Lódz.pgn
+  lookalike=$(cd lookalike && timeout 120 $run "$program" -scan_pgn2 Łódź.pgn </dev/null | tr -d '\r'
+    echo "status ${PIPESTATUS[0]}"; ls tmp.epd 2>/dev/null)
   cd - >/dev/null
   [[ ${perft[0]:-} == "$start_nodes" ]] || fail "perft 5 gave '${perft[0]:-}'"
   [[ ${perft[1]:-} == "$suite_nodes" ]] || fail "perft $suite_depth gave '${perft[1]:-}', not $suite_nodes"
@@ -111,8 +162,15 @@ for name in "${order[@]}"; do
   [[ -n $bench && $bench == "$reference_bench" ]] || fail "bench nodes '$bench', native $reference_bench"
   [[ -n $best && $legal_replies == *" $best "* ]] || fail "bestmove '$best' is not a legal reply to e2e4"
   [[ $ready == 1 ]] || fail "a line with a NUL gave $ready readyok, not 1"
+  [[ $matched =~ ^[0-9]+$ ]] || fail "-match $match_name: $matched"
+  [[ $lookalike == "can't open "*$'\nstatus 1' ]] || fail "-scan_pgn2 Łódź.pgn was not refused: ${lookalike//$'\n'/; }"
+  [[ -z $reference_scan ]] && reference_scan=$scan reference_epd=$epd
+  [[ $scan == "games= $game_count, "* && $scan == "$reference_scan" ]] || fail "scan gave '$scan', native '$reference_scan'"
+  [[ $epd == "$reference_epd" ]] || fail "the scan's tmp.epd differs from the native one"
+  [[ -z $beside ]] || fail "the scan left ${beside//$'\n'/ } beside its outputs"
   # shellcheck disable=SC2059
-  printf "$row" "$name" "${run:-native}" "${perft[0]:-?}" "${perft[1]:-?}" "${bench:-?}" "${best:-?}"
+  printf "$row" "$name" "${run:-native}" "${perft[0]:-?}" "${perft[1]:-?}" "${bench:-?}" "${best:-?}" \
+    "${matched:-?}" "$(sed 's/^games= \([0-9]*\), positions= \([0-9]*\).*/\1\/\2/' <<<"${scan:-?}")"
   if ((ok)); then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done
 echo "cross-check: $passed passed, $failed failed, $skipped skipped"

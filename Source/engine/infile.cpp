@@ -25,7 +25,9 @@ bool SkipByteOrderMark(FILE* f) {
 
 InputFile OpenTextInput(const char* name, InputFault* fault) {
   InputFault found = InputFault::None;
-  InputFile f(std::fopen(name, "r"));
+  // Binary: in text mode Windows ends a file at its first Ctrl-Z byte, and
+  // the readers take every kind of line end themselves.
+  InputFile f(std::fopen(name, "rb"));
   if (!f) {
     found = InputFault::Missing;
   } else if (!SkipByteOrderMark(f.get())) {

@@ -9,6 +9,7 @@
 #include "engine/params.h"
 #include "engine/startup.h"
 #include "engine/switches.h"
+#include "platform/arguments.h"
 #include "platform/timer.h"
 #include "search/calibrate.h"
 #include "search/searchdata.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
   if (!StartUpDefaults()) return 1;
 
   bool refused = false;
-  const ToolMode mode = ParseSwitches(argc, argv, &refused);
+  const ToolMode mode = ParseSwitches(argc, TypedArguments(argc, argv), &refused);
   // The log is emptied at every start: a tool that would read it is refused
   // before that, as for any output that is its input.
   const char* input = ToolInput(mode);

@@ -7,6 +7,7 @@
 
 #include "engine/output.h"
 #include "platform/newfile.h"
+#include "platform/pathname.h"
 #include "platform/samefile.h"
 
 namespace fs = std::filesystem;
@@ -18,15 +19,16 @@ void Say(const char* what, const std::string& name) { ShowMessage((what + name).
 const char* WriteMode(const OutputFile* out) { return out->kind == OutputKind::Binary ? "wb" : "w"; }
 
 // The file name leads to: links are followed, also one to a file not yet made.
-std::string LinkTarget(const char* name) {
-  fs::path p = name;
+// False when the program could not name that file.
+bool LinkTarget(const char* name, std::string* target) {
+  fs::path p = PathOfName(name);
   std::error_code ec;
   for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(p, ec)); links++) {
     const fs::path to = fs::read_symlink(p, ec);
     if (ec) break;
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
-  return p.string();
+  return NameOfPath(p, target);
 }
 
 // Makes a name beside path, the first of path + suffix + n that make takes.
@@ -98,7 +100,7 @@ bool OpenInPlace(OutputFile* out, FILE* f) {
 // beside it, as a record's does, and the output is then dropped as a record is.
 bool PutInPlace(OutputFile* out, bool keep_old) {
   std::error_code ec;
-  if (keep_old && fs::exists(fs::symlink_status(out->path, ec)) && !KeepOld(out)) return false;
+  if (keep_old && fs::exists(fs::symlink_status(PathOfName(out->path), ec)) && !KeepOld(out)) return false;
   if (!MoveFileOver(out->written.c_str(), out->path.c_str())) {
     if (!out->kept.empty()) ForgetOld(out);
     return false;
@@ -114,10 +116,13 @@ OutputFile::~OutputFile() { DropOutput(this); }
 bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   DropOutput(out);
   out->name = name;
-  out->path = LinkTarget(name);
   out->kind = kind;
   out->kept.clear();
   out->device = false;
+  if (!LinkTarget(name, &out->path)) {
+    errno = EILSEQ;
+    return false;
+  }
   const bool binary = kind == OutputKind::Binary;
   // The program's own output or error, whatever file, pipe or terminal it is,
   // goes on after what the program has printed there.
@@ -128,8 +133,8 @@ bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   }
   std::error_code ec;
   // What the name reaches, also through a pseudo-file such as a pipe's.
-  if (fs::is_other(fs::status(name, ec))) return OpenInPlace(out, std::fopen(name, WriteMode(out)));
-  const fs::file_status old = fs::status(out->path, ec);
+  if (fs::is_other(fs::status(PathOfName(name), ec))) return OpenInPlace(out, std::fopen(name, WriteMode(out)));
+  const fs::file_status old = fs::status(PathOfName(out->path), ec);
   const bool there = old.type() != fs::file_type::not_found;
   if (there && (ec || fs::is_directory(old))) {
     errno = ec ? EACCES : EISDIR;
@@ -149,7 +154,7 @@ bool CreateOutput(OutputFile* out, const char* name, OutputKind kind) {
   }
   out->pending = out->f != nullptr;
   // The old file's permissions, writable by its owner as any new file is.
-  if (out->pending && there) fs::permissions(out->written, old.permissions() | fs::perms::owner_write, ec);
+  if (out->pending && there) fs::permissions(PathOfName(out->written), old.permissions() | fs::perms::owner_write, ec);
   return out->pending;
 }
 
@@ -242,11 +247,16 @@ bool AppendWhole(const char* name, const std::string& text) {
   // A link stays a link: what is cut back or removed is the file it leads to.
   // What is no file is reached through the name itself, as a pipe's
   // pseudo-file is.
-  const std::string path = fs::is_other(fs::status(name, ec)) ? name : LinkTarget(name);
-  const fs::file_status old = fs::status(path, ec);
+  std::string path = name;
+  if (!fs::is_other(fs::status(PathOfName(name), ec)) && !LinkTarget(name, &path)) {
+    Say("can't open ", name);
+    return false;
+  }
+  const fs::path file = PathOfName(path);
+  const fs::file_status old = fs::status(file, ec);
   const bool fresh = !stream && old.type() == fs::file_type::not_found;
   const bool regular = !stream && fs::is_regular_file(old);
-  const std::uintmax_t size = regular ? fs::file_size(path, ec) : 0;
+  const std::uintmax_t size = regular ? fs::file_size(file, ec) : 0;
   const bool sized = regular && !ec;  // can be cut back to its old length
   // Built before the file is opened, so that want of memory leaves it closed.
   const bool gap = sized && size > 0 && LacksLastLineFeed(path.c_str());
@@ -257,8 +267,8 @@ bool AppendWhole(const char* name, const std::string& text) {
     return false;
   }
   if (WriteWhole(f, whole)) return true;
-  if (fresh) fs::remove(path, ec);
-  if (sized) fs::resize_file(path, size, ec);
+  if (fresh) fs::remove(file, ec);
+  if (sized) fs::resize_file(file, size, ec);
   Say("can't write ", name);
   return false;
 }

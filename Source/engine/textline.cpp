@@ -38,20 +38,35 @@ bool ReadWholeLine(TextFile* in) {
   return read;
 }
 
+namespace {
+
+// The next byte, a carriage return and line feed pair read as its line feed,
+// so that a line fits as well whichever system ended it.
+int GetLineByte(FILE* f) {
+  const int c = std::getc(f);
+  if (c != '\r') return c;
+  const int next = std::getc(f);
+  if (next == '\n') return next;
+  if (next != EOF) std::ungetc(next, f);
+  return c;
+}
+
+}  // namespace
+
 // Character by character, so that a NUL inside a line cannot hide its end.
 bool ReadTextLine(FILE* f, char* buf, int size, int* skipped) {
   for (;;) {
-    int c = std::getc(f);
+    int c = GetLineByte(f);
     if (c == EOF) return false;
     int n = 0;
     while (c != EOF && c != '\n' && n < size - 1) {
       buf[n++] = char(c);
-      c = std::getc(f);
+      c = GetLineByte(f);
     }
     buf[n] = 0;
     if (c == EOF || c == '\n') return true;
     // The buffer is full and the line goes on: skip it to its end.
-    while (c != EOF && c != '\n') c = std::getc(f);
+    while (c != EOF && c != '\n') c = GetLineByte(f);
     ++*skipped;
   }
 }

@@ -18,9 +18,10 @@ struct TextFile {
 bool ReadWholeLine(TextFile* in);
 
 // Reads the next line of f that fits in size - 1 characters, without its line
-// end, so that a writer adds exactly one whatever the line's length. A longer
-// line is read to its end and skipped, and counted in *skipped, so that its
-// tail is never taken for a line of its own. False at end of file.
+// end (a line feed, or a carriage return and line feed), so that a writer
+// adds exactly one whatever the line's length. A longer line is read to its
+// end and skipped, and counted in *skipped, so that its tail is never taken
+// for a line of its own. False at end of file.
 bool ReadTextLine(FILE* f, char* buf, int size, int* skipped);
 
 // The decimal integer that is the whole of text (an optional sign, then
