@@ -184,8 +184,7 @@ TEST(Program, ConsoleShortOfMemoryClosesItsFiles) {
   size_t failed = 0;
   for (size_t at = 0; (at = r.out.find("out of memory, game kept\n", at)) != std::string::npos; at++) failed++;
   EXPECT_EQ(failed, 36u);
-  EXPECT_NE(r.out.find("game saved to tmp.pgn\n4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n"), std::string::npos)
-      << r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 2000));
+  EXPECT_NE(r.out.find("game saved to tmp.pgn\n4k3/8/8/8/8/8/8/4K3 w - - id \"small\";\n"), std::string::npos);
 }
 
 // A line longer than memory holds costs get, load (after the moves before it
