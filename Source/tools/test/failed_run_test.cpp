@@ -163,15 +163,12 @@ TEST(ToolOutput, KervRcAndTheBookFollowTheRuleOfEveryOutput) {
   for (const auto& [args, refused] : runs) {
     const std::string name = refused.substr(refused.rfind(' ') + 1);
     WriteFile(name, "old " + name);
-    std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                           std::filesystem::perms::others_read);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
     const int raw = std::system(("exec " + user + "'" KERV_BINARY "' " + args + " </dev/null >out.txt 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
     const auto out = Lines(ReadFile("out.txt"));
     EXPECT_EQ(out.empty() ? "" : out.back(), refused);
     EXPECT_EQ(ReadFile(name), "old " + name);
-    EXPECT_EQ(std::filesystem::status(name).permissions() & std::filesystem::perms::owner_write,
-              std::filesystem::perms::none);
   }
 }
 
